@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "foundation/date_time.hpp"
+#include "foundation/strings.hpp"
 #include "foundation/disk_file.hpp"
 #include "extraction/data_pipe.hpp"
 
@@ -111,7 +112,7 @@ struct EntryHeader {
     uint32_t unpackedSizeHigh;
 
     char name[kNameBufferSize];           // OEM code page, terminated
-    char16_t wideName[kNameBufferSize];   // UTF-16, empty without a Unicode form
+    wchar16 wideName[kNameBufferSize];   // UTF-16, empty without a Unicode form
 
     uint8_t* extraData;    // owned (MemAlloc), null when empty
     int32_t extraDataSize;
@@ -166,7 +167,7 @@ public:
     // OpenOrReport, then LocateArchive without tolerating a bad main header;
     // on failure logs "The archive is either in unknown format or damaged",
     // closes the file and returns false.
-    bool OpenAndLocate(const char* name, const char16_t* wideName);
+    bool OpenAndLocate(const char* name, const wchar16* wideName);
 
     // Finds the signature at the current position or within the search window,
     // reads the main header and notes a leading "CMT" service block. Afterwards

@@ -18,7 +18,7 @@ bool UnpackServiceData(ArchiveFile& archive, GrowArray<uint8_t>* array, DiskFile
 // Reads the archive comment as narrow ANSI text (array, no terminator) and, when
 // wide is given, as UTF-16 too. true when it has at least one character. The
 // archive position is the same afterwards.
-bool LoadComment(ArchiveFile& archive, GrowArray<uint8_t>& array, GrowArray<char16_t>* wide);
+bool LoadComment(ArchiveFile& archive, GrowArray<uint8_t>& array, GrowArray<wchar16>* wide);
 
 // Reads the comment of the module's own archive. text: a fresh zero-terminated
 // copy (MemAlloc; the caller frees it with MemFree), or null with length 0.

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "foundation/strings.hpp"
+
 struct EntryHeader;
 
 // Decodes the compact Unicode form. field/fieldSize: the whole name field
@@ -12,7 +14,7 @@ struct EntryHeader;
 // encoded bytes inside it. Writes at most destSize units, terminated. Never
 // reads outside the name field: bytes a code would need beyond it count as 0.
 void DecodeWideName(const uint8_t* field, int32_t fieldSize, const uint8_t* encoded,
-                    int32_t encodedSize, char16_t* dest, int32_t destSize);
+                    int32_t encodedSize, wchar16* dest, int32_t destSize);
 
 // Fills header->name and header->wideName from the name field (already read,
 // fieldSize bytes, at most 4095). Called for file blocks with the Unicode flag;
@@ -22,4 +24,4 @@ void DecodeUnicodeName(EntryHeader* header, const uint8_t* field, int32_t fieldS
 // The names an entry is extracted under: narrow (ANSI code page, 1024 bytes)
 // and wide (1024 units, empty when the entry has no Unicode form), both reduced
 // so that they stay inside the destination.
-void MakeExtractionNames(const EntryHeader& header, char* narrow, char16_t* wide);
+void MakeExtractionNames(const EntryHeader& header, char* narrow, wchar16* wide);
