@@ -1,8 +1,32 @@
 #include "extraction/settings.hpp"
 
+#include "integrity/secure_wipe.hpp"
+
 SfxSettings g_settings;
 
-void WipeSecret(void* data, uint32_t size) {
-    volatile uint8_t* p = static_cast<volatile uint8_t*>(data);
-    for (uint32_t i = 0; i < size; ++i) p[i] = 0;
+ExtractionOptions::ExtractionOptions()
+    : command(0), restoreSecurity(false), shareWrite(false) {
+    MemFill(password, 0, sizeof(password));
+    MemFill(destination, 0, sizeof(destination));
+    MemFill(wideDestination, 0, sizeof(wideDestination));
 }
+
+ExtractionOptions::~ExtractionOptions() {
+    masks.Clear();
+    exclusions.Clear();
+    exclusionsByPath.Clear();
+    archiveNames.Clear();
+    WipeSecret(password, sizeof(password));
+}
+
+void ExtractionOptions::AddMask(const char* mask) { masks.AppendName(mask, nullptr); }
+
+void ExtractionOptions::AddArchiveName(const char* name, const wchar16* wideName) {
+    archiveNames.AppendName(name, wideName);
+}
+
+bool ExtractionOptions::NextArchiveName(const char** name, const wchar16** wideName) {
+    return archiveNames.GetNext(name, wideName);
+}
+
+void ExtractionOptions::RewindArchiveNames() { archiveNames.Rewind(); }

@@ -1,9 +1,12 @@
 #pragma once
-// The two records that say what a run does: SfxSettings (one per process,
-// filled by the command line, the script and the dialogs) and
-// ExtractionOptions (one per extraction, fixed values; declared below).
+// The two records that say what a run does: SfxSettings (one per process, filled by
+// the command line, the script and the dialogs) and ExtractionOptions (one per
+// extraction, with the fixed values this program always uses).
 
 #include <cstdint>
+
+#include "foundation/name_list.hpp"
+#include "foundation/strings.hpp"
 
 static const int kSettingsTextSize = 1024;
 static const int kPasswordSize = 128;
@@ -29,5 +32,28 @@ struct SfxSettings {
 // The one process-wide instance; zero-initialised at start.
 extern SfxSettings g_settings;
 
-// Overwrites every byte of a secret (the compiler may not drop this store).
-void WipeSecret(void* data, uint32_t size);
+// What one extraction does. Made fresh for every StartExtraction; an ArchiveFile made
+// without options keeps a default record of its own.
+struct ExtractionOptions {
+    ExtractionOptions();   // all empty; restoreSecurity off (the default record)
+    ~ExtractionOptions();  // frees the lists and wipes the record
+    ExtractionOptions(const ExtractionOptions&) = delete;
+    ExtractionOptions& operator=(const ExtractionOptions&) = delete;
+
+    void AddMask(const char* mask);
+    void AddArchiveName(const char* name, const wchar16* wideName);
+    // The next archive name with its wide form (null when it has none); false at the end.
+    bool NextArchiveName(const char** name, const wchar16** wideName);
+    void RewindArchiveNames();
+
+    char command;                 // 'X': extract with the stored folders
+    NameList masks;               // an entry is taken when one mask matches (MatchPath)
+    NameList exclusions;          // names never extracted (empty in this program)
+    NameList exclusionsByPath;    // second exclusion list (empty in this program)
+    NameList archiveNames;        // archives to extract, in order
+    char password[kPasswordSize]; // used before any prompt; empty in this program
+    bool restoreSecurity;         // apply "ACL" service data
+    bool shareWrite;              // archives opened with write sharing (never here)
+    char destination[kSettingsTextSize];          // prefix of every output name
+    wchar16 wideDestination[kSettingsTextSize];  // empty: converted from destination
+};
