@@ -31,9 +31,9 @@ public:
     DataPipe(const DataPipe&) = delete;
     DataPipe& operator=(const DataPipe&) = delete;
 
-    // Every flag false except showProgress, counters 0, CRCs all ones, no
-    // endpoints, no split header, no decryption. Memory output and memory
-    // input stay as they are (they last for the life of the pipe).
+    // Every flag false except showProgress (memory output and memory input
+    // included), counters 0, CRCs all ones, no endpoints, no split header, no
+    // decryption. Callers that want memory output set it after the reset.
     void Reset();
 
     // Sets the endpoints that are given (non-null); leaves the other as it is.
@@ -47,8 +47,8 @@ public:
     bool SetPackedCipher(uint32_t methodVersion, const char* password,
                          bool version36OrLater, const uint8_t* salt);
 
-    // Unpacked bytes go to memory from now on; writes that would not fit in
-    // the remaining capacity are dropped whole (the counters and CRC still grow).
+    // Unpacked bytes go to memory until the next Reset; writes that would not fit
+    // in the remaining capacity are dropped whole (the counters and CRC still grow).
     void SetMemoryOutput(uint8_t* buffer, int32_t capacity);
 
     // Packed bytes come from memory instead of an archive (tests, fuzzing,
