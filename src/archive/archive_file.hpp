@@ -23,9 +23,9 @@
 #include "foundation/strings.hpp"
 #include "foundation/disk_file.hpp"
 #include "extraction/data_pipe.hpp"
+#include "extraction/settings.hpp"
 
 struct AesCipher;
-struct ExtractionOptions;
 
 // Block types the reader tells apart.
 namespace BlockType {
@@ -158,7 +158,7 @@ struct EndBlock {
 class ArchiveFile : public DiskFile {
 public:
     // options may be null: the archive then uses a default record of its own
-    // (empty password, nothing else consulted).
+    // (empty password, no write sharing).
     explicit ArchiveFile(ExtractionOptions* options = nullptr);
     ~ArchiveFile() override;
     ArchiveFile(const ArchiveFile&) = delete;
@@ -194,15 +194,14 @@ public:
     bool IsVolumeLabel() const;
     void NormaliseAttributes();
 
-    // The password buffer (128 bytes) of the options, or of the default record.
-    char* Password();
-    ExtractionOptions* Options() { return options; }
+    // The password buffer (128 bytes) of the options.
+    char* Password() { return options->password; }
 
     // ---- fields, in the documented order ----
     AesCipher* headerCipher;  // owned; made on the first encrypted header
     uint8_t headerSalt[kSaltSize];
     DataPipe servicePipe;     // unpacks service data (comments, security, streams)
-    ExtractionOptions* options;  // null: the default record below
+    ExtractionOptions* options;  // the given record, or ownOptions
 
     uint8_t signatureBuffer[kSignatureSize];
     uint32_t currentType;
@@ -228,8 +227,6 @@ public:
     uint16_t computedHeaderCrc;
 
 private:
-    char defaultPassword[128];  // the default record's password
+    ExtractionOptions ownOptions;  // the default record when none is given
 };
 
-// Decodes a 32-bit MS-DOS date and time into a DateTime with sub-second 0.
-void DecodeDosTime(uint32_t dosTime, DateTime* out);
