@@ -1,0 +1,32 @@
+// Handing decoded bytes on: from the window to the pipe, clipped to the file's size.
+#include "decompression/lz_decoder.hpp"
+
+#include "extraction/data_pipe.hpp"
+
+// Hands on the bytes between flushedPos and decodePos. Window blocks claimed by
+// pending filters would be run through their programs here; this build sets up no
+// filters (a filter record stops decoding), so every byte goes on as decoded.
+void LzDecoder::FlushWindow() {
+    WriteWindowRange(flushedPos, decodePos);
+    flushedPos = decodePos;
+}
+
+void LzDecoder::WriteWindowRange(uint32_t start, uint32_t end) {
+    if (end >= start) {
+        EmitBytes(window + start, end - start);
+    } else {
+        EmitBytes(window + start, kWindowSize - start);
+        EmitBytes(window, end);
+    }
+}
+
+// Bytes past expectedSize are not handed on. A call that reaches past the size still
+// counts all its bytes: writtenSize > expectedSize is how the main loop learns that the
+// rest of the file can be skipped. Once at or past the size, calls change nothing.
+void LzDecoder::EmitBytes(const uint8_t* bytes, uint32_t count) {
+    if (writtenSize >= expectedSize) return;
+    const int64_t room = expectedSize - writtenSize;
+    const uint32_t handed = int64_t(count) < room ? count : uint32_t(room);
+    pipe->WriteUnpackedData(bytes, handed);
+    writtenSize += count;
+}
