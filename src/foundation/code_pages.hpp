@@ -24,6 +24,12 @@ bool NarrowToWide(const char* src, wchar16* dest, size_t destSize);
 void OemToAnsi(const char* src, char* dest, size_t destSize);
 void AnsiToOem(const char* src, char* dest, size_t destSize);
 
+// OemToCharBuffA over srcLength bytes (zero bytes included) for texts such as comments.
+// Writes at most destSize bytes, no terminator, and returns the count written; a
+// character that does not fit wholly is not written. dest must not overlap src. On POSIX
+// one OEM byte may take up to 3 narrow bytes.
+size_t OemToAnsiBuffer(const char* src, size_t srcLength, char* dest, size_t destSize);
+
 // The upper-case form of one OEM character (through ANSI and CharUpperA).
 char UpperOemChar(char c);
 
@@ -48,6 +54,14 @@ void Utf8ToWide(const char* src, wchar16* dest, size_t destSize);
 // sequences become U+FFFD. False when the result did not fit; the destination then
 // holds the complete characters that fitted, terminated.
 bool Utf8ToWideReplacing(const char* src, wchar16* dest, size_t destSize);
+
+// One character of strict UTF-8 from at most `left` bytes (fewer when a zero byte comes
+// first): returns the bytes used, 0 at the end. Malformed, overlong, surrogate and cut
+// sequences give U+FFFD.
+size_t DecodeUtf8Char(const char* src, size_t left, uint32_t* codePoint);
+
+// Writes the UTF-8 form of the code point (1 to 4 bytes, no terminator) and returns its length.
+size_t EncodeUtf8Char(uint32_t codePoint, char* out);
 
 // UTF-16 to UTF-8; unpaired surrogates become U+FFFD. False when the result did not
 // fit; the destination then holds the complete characters that fitted, terminated.
