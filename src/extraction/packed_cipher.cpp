@@ -1,21 +1,20 @@
 #include "extraction/packed_cipher.hpp"
 
-// Decryption arrives with the key derivation; until then no cipher can be made, and
-// encrypted entries are reported as entries this build cannot unpack.
+#include "foundation/memory.hpp"
+#include "integrity/aes128.hpp"
 
 bool KeyPackedCipher(AesCipher** cipher, const char* password, const uint8_t* salt,
                      bool version36OrLater) {
-    (void)cipher;
-    (void)password;
-    (void)salt;
-    (void)version36OrLater;
-    return false;
+    if (*cipher == nullptr) *cipher = MemNew<AesCipher>();
+    if (*cipher == nullptr) return false;
+    // Every keying restarts the CBC chain at the derived vector.
+    (*cipher)->SetupKey(password, salt, version36OrLater, false);
+    return true;
 }
 
 void DecryptPacked(AesCipher* cipher, uint8_t* buffer, uint32_t length) {
-    (void)cipher;
-    (void)buffer;
-    (void)length;
+    if (cipher == nullptr || length == 0) return;
+    cipher->DecryptInPlace(buffer, static_cast<int32_t>(length));
 }
 
-void FreePackedCipher(AesCipher* cipher) { (void)cipher; }
+void FreePackedCipher(AesCipher* cipher) { MemDelete(cipher); }  // the destructor wipes the keys

@@ -9,7 +9,7 @@
 #include "foundation/strings.hpp"
 
 static const int kSettingsTextSize = 1024;
-static const int kPasswordSize = 128;
+static const int kKeptPasswordSize = 128;
 
 struct SfxSettings {
     char moduleName[kSettingsTextSize];   // full path of the running module = the archive
@@ -26,7 +26,7 @@ struct SfxSettings {
     char* licenseText;                    // owned (MemAlloc) or null
     char* scriptText;                     // owned (MemAlloc) or null: the archive comment
     int32_t scriptLength;
-    char password[kPasswordSize];         // kept password; wiped at the end of the run
+    char password[kKeptPasswordSize];         // kept password; wiped at the end of the run
 };
 
 // The one process-wide instance; zero-initialised at start.
@@ -51,7 +51,7 @@ struct ExtractionOptions {
     NameList exclusions;          // names never extracted (empty in this program)
     NameList exclusionsByPath;    // second exclusion list (empty in this program)
     NameList archiveNames;        // archives to extract, in order
-    char password[kPasswordSize]; // used before any prompt; empty in this program
+    char password[kKeptPasswordSize]; // used before any prompt; empty in this program
     bool restoreSecurity;         // apply "ACL" service data
     bool shareWrite;              // archives opened with write sharing (never here)
     char destination[kSettingsTextSize];          // prefix of every output name

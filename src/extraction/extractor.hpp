@@ -1,0 +1,47 @@
+#pragma once
+// The extraction loop: every entry of the module's archive (and its volumes) into the
+// current folder. StartExtraction makes one Extractor, which is the DataPipe between
+// the archive, the decoder and the output files, and hands every block to ProcessBlock.
+
+#include <cstdint>
+
+#include "extraction/data_pipe.hpp"
+#include "extraction/settings.hpp"
+#include "foundation/strings.hpp"
+
+class ArchiveFile;
+class LzDecoder;
+
+class Extractor : public DataPipe {
+public:
+    // Makes the decoder and its window (running out of memory ends the process).
+    Extractor();
+    // Frees the decoder and wipes the password.
+    ~Extractor();
+    Extractor(const Extractor&) = delete;
+    Extractor& operator=(const Extractor&) = delete;
+
+    // ---- fields, in the documented order ----
+    LzDecoder* decoder;  // owned; one stream for all files, so solid files continue it
+    uint32_t extractedCount;  // folders and files taken for extraction
+    char archiveName[NameBufferSize];
+    wchar16 wideArchiveName[NameBufferSize];
+    char password[kKeptPasswordSize];  // filled by the options or the first prompt
+    bool lastItemExtracted;        // service blocks that follow apply to this item
+    bool stopAtNextFile;           // after a 0x76/0x79 block or an "AV" service block
+    char outputName[NameBufferSize];
+    wchar16 wideOutputName[NameBufferSize];
+    bool passwordRefused;          // the user gave no password for an encrypted file
+};
+
+// The whole extraction of one archive (the module itself) into the current folder.
+// The exit code is left in the error reporter.
+void StartExtraction(const char* archiveName);
+
+// One pass over one archive and its volumes.
+void ExtractOneArchive(Extractor& extractor, ExtractionOptions& options);
+
+// Handles the block just read (headerSize is what ReadBlockHeader returned). false ends
+// the pass over this archive; true leaves the archive at the next block.
+bool ProcessBlock(Extractor& extractor, ExtractionOptions& options, ArchiveFile& archive,
+                  int32_t headerSize);

@@ -1,0 +1,23 @@
+#pragma once
+// Output files: clearing the way for an extracted file (the replace question, renames,
+// read-only files, missing folders) and creating it.
+
+#include <cstdint>
+
+#include "foundation/strings.hpp"
+
+class DiskFile;
+struct ExtractionOptions;
+
+// Makes sure the name is free and, with a file object, creates the file there. When
+// the name exists the user is asked (AskReplace): Yes replaces, No refuses (false with
+// *userRefused set), Rename writes a new name into name (the wide name becomes empty),
+// Cancel ends the run. Without a file object an existing file is removed so that a
+// folder can take its place. name is a NameBufferSize buffer; wideName may be null.
+bool CreateOutputFile(ExtractionOptions& options, DiskFile* file, char* name, uint32_t dosTime,
+                      uint64_t unpackedSize, bool* userRefused, wchar16* wideName);
+
+// When name exists only as the short (8.3) alias of a file with another long name,
+// moves that file aside and back so that its alias changes; true when it did. Always
+// false on file systems without short aliases.
+bool FreeShortName(const char* name, const wchar16* wideName);
