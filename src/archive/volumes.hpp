@@ -15,11 +15,15 @@ class DataPipe;
 // previous volume has been reopened at the old position.
 bool SwitchToNextVolume(ArchiveFile& archive, DataPipe* pipe, char command);
 
-// Changes name (a 1024-byte buffer) in place into the next volume's name.
-// Never writes beyond the buffer: a name that cannot grow is left as it is
-// when the increment would need more room.
-void MakeNextVolumeName(char* name, bool oldScheme);
+// Changes name (a 1024-byte buffer) in place into the next volume's name. Only
+// the name part counts (digits in folder names are never touched); a name part
+// without digits gets the number 2 in the new scheme ("setup.exe" ->
+// "setup.part2.quz"). false, with the name unchanged, when the next name would
+// not fit the buffer.
+bool MakeNextVolumeName(char* name, bool oldScheme);
 
-// Index of the last digit of the volume number in name (or of the position to
-// grow from when the name has no digit).
+// Index of the last digit of the volume number in name (the start when the name
+// has no digit).
 int32_t FindVolumeNumber(const char* name);
+
+const int32_t kVolumeNameSize = 1024;
