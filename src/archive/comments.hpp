@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "foundation/grow_array.hpp"
+#include "foundation/strings.hpp"
 
 class ArchiveFile;
 class DiskFile;
