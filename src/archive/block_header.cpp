@@ -75,6 +75,8 @@ bool ReservedSpaceIsBlank(ArchiveFile& archive) {
 }  // namespace
 
 int32_t ArchiveFile::ReadBlockHeader() {
+    // A wrong password closes the archive; nothing more can be read then.
+    if (!IsOpen()) return 0;
     int64_t previousNext = nextBlock;
     blockStart = Tell();
     bool encrypted = encryptedHeaders && blockStart >= static_cast<int64_t>(sfxOffset) + kFirstEncryptedBlock;
