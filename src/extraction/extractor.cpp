@@ -1,0 +1,99 @@
+#include "extraction/extractor.hpp"
+
+#include "archive/archive_file.hpp"
+#include "decompression/lz_decoder.hpp"
+#include "foundation/error_reporter.hpp"
+#include "foundation/memory.hpp"
+#include "foundation/paths.hpp"
+#include "integrity/crc32.hpp"
+#include "integrity/secure_wipe.hpp"
+#include "ui/message_text.hpp"
+#include "ui/ui_operations.hpp"
+
+Extractor::Extractor()
+    : decoder(nullptr),
+      extractedCount(0),
+      lastItemExtracted(false),
+      stopAtNextFile(false),
+      passwordRefused(false) {
+    archiveName[0] = 0;
+    wideArchiveName[0] = 0;
+    MemFill(password, 0, sizeof(password));
+    outputName[0] = 0;
+    wideOutputName[0] = 0;
+    decoder = MemNew<LzDecoder>(static_cast<DataPipe*>(this));
+    if (decoder == nullptr) errorReporter.OutOfMemory();
+    decoder->InitWindow();
+}
+
+Extractor::~Extractor() {
+    MemDelete(decoder);
+    WipeSecret(password, sizeof(password));
+}
+
+void StartExtraction(const char* archiveName) {
+    FillCrc32Table();
+    errorReporter.Reset();
+
+    ExtractionOptions* options = MemNew<ExtractionOptions>();
+    if (options == nullptr) errorReporter.OutOfMemory();
+    options->command = 'X';
+    options->restoreSecurity = true;
+    options->AddMask("*");
+    options->AddArchiveName(archiveName, nullptr);
+
+    // The Extractor holds name buffers and the decoder's state: keep it off the stack.
+    Extractor* extractor = MemNew<Extractor>();
+    if (extractor == nullptr) errorReporter.OutOfMemory();
+    extractor->passwordRefused = false;
+    extractor->commandLetter = options->command;
+
+    options->RewindArchiveNames();
+    const char* name = nullptr;
+    const wchar16* wideName = nullptr;
+    while (options->NextArchiveName(&name, &wideName)) {
+        StrCopyBounded(extractor->archiveName, name, sizeof(extractor->archiveName));
+        WideCopyBounded(extractor->wideArchiveName, EmptyIfNull(wideName),
+                        NameBufferSize);
+        ExtractOneArchive(*extractor, *options);
+    }
+
+    if (extractor->extractedCount == 0) {
+        if (!extractor->passwordRefused)
+            ErrorMessage(extractor->archiveName, MessageText(MsgNothingExtracted));
+        errorReporter.SetExitCode(ExitCode::Warning);
+    }
+
+    MemDelete(extractor);
+    MemDelete(options);
+}
+
+void ExtractOneArchive(Extractor& extractor, ExtractionOptions& options) {
+    ArchiveFile* archive = MemNew<ArchiveFile>(&options);
+    if (archive == nullptr) errorReporter.OutOfMemory();
+
+    do {
+        if (!archive->OpenOrReport(extractor.archiveName, extractor.wideArchiveName)) {
+            errorReporter.SetExitCode(ExitCode::OpenError);
+            break;
+        }
+        if (!archive->LocateArchive(true)) {
+            // A module without an archive only gets the "nothing extracted" warning.
+            if (ExtEquals(extractor.archiveName, "quz"))
+                errorReporter.SetExitCode(ExitCode::Warning);
+            break;
+        }
+
+        extractor.archiveLength = archive->Length();
+        if (options.password[0] != 0)
+            StrCopyBounded(extractor.password, options.password, sizeof(extractor.password));
+        extractor.continuesInNext = false;
+        extractor.lastItemExtracted = false;
+        extractor.stopAtNextFile = false;
+
+        int32_t size = archive->ReadBlockHeader();
+        while (ProcessBlock(extractor, options, *archive, size)) size = archive->ReadBlockHeader();
+    } while (false);
+
+    MemDelete(archive);
+}

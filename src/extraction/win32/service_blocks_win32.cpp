@@ -1,0 +1,11 @@
+#include "extraction/service_blocks.hpp"
+
+// Security descriptors and streams are restored by the NT security code, which is not
+// part of this build yet; until then their service blocks are passed over.
+void ApplyServiceBlock(ExtractionOptions& options, ArchiveFile& archive, const char* name,
+                       const wchar16* wideName) {
+    (void)options;
+    (void)archive;
+    (void)name;
+    (void)wideName;
+}
