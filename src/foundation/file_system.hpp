@@ -88,8 +88,11 @@ public:
     DirScanner(const DirScanner&) = delete;
     DirScanner& operator=(const DirScanner&) = delete;
 
-    // The mask (folder part plus a name that may hold wildcards). Starts over.
+    // The mask (folder part plus a name that may hold wildcards). Starts over; the wide
+    // mask becomes the mask's wide form.
     void SetPattern(const char* narrowMask);
+    // The same with a wide mask given too (used when non-empty); either may be null.
+    void SetPatternPair(const char* narrowMask, const wchar16* wideGiven);
     // Fills entry with the next match; "." and ".." are never returned. false when
     // there are no more (or the search fails).
     bool Next(FoundEntry* entry);
@@ -98,6 +101,9 @@ public:
     wchar16 wideMask[FoundEntry::kNameSize];
     bool first;
     intptr_t handle;  // search handle; -1 when none
+
+private:
+    void CloseSearch();  // ends a running search (platform half)
 };
 
 // Information on one named file without wildcards: false when the name holds wildcards
