@@ -35,6 +35,8 @@ const KnownKey kKnownKeys[] = {
      "a376edf7d7113785e221f2d4418f8bbe"},
     {std::u16string(29, u'B'), "73616c7473616c74", false, "86add4166ca4b048267a160bb3b3d8b3",
      "a3e8538fd8c2684d1f331c196af777a0"},
+    // The longest password the prompt accepts: 127 units, the conversion's whole buffer.
+    {std::u16string(127, u'x'), nullptr, false, "3d16db22d9fec7cbf48e8cf7edc23b6d", "5ee81ac8d2d4446d4d6c8301e65fb4cb"},
 };
 
 std::vector<uint8_t> SaltOf(const char* hex)
