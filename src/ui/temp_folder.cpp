@@ -1,0 +1,91 @@
+// Temporary mode's folder: proposed by the TempMode command, made and entered by the start
+// dialog, removed after the run. Only the folder this run proposed is ever removed.
+#include "ui/program_runner.hpp"
+
+#include "extraction/settings.hpp"
+#include "foundation/file_system.hpp"
+#include "foundation/paths.hpp"
+#include "foundation/strings.hpp"
+#include "ui/script_commands.hpp"
+
+const char TempFolderPrefix[] = "QuzSFX";
+
+namespace {
+
+char proposedTempFolder[NameBufferSize];
+
+bool HasTempPrefix(const char* name)
+{
+    for (int i = 0; TempFolderPrefix[i] != 0; i++) {
+        char c = name[i];
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        char p = TempFolderPrefix[i];
+        if (p >= 'a' && p <= 'z')
+            p = static_cast<char>(p - 'a' + 'A');
+        if (c != p)
+            return false;
+    }
+    return true;
+}
+
+// Whether current (the current folder) is the folder proposed for this run. The system
+// may spell the same folder differently (short names, links in the temporary folder's
+// path), so the proposed folder is entered once to learn its spelling.
+bool IsThisRunsTempFolder(const char* current)
+{
+    if (proposedTempFolder[0] == 0)
+        return false;
+    if (CompareNoCase(current, proposedTempFolder) == 0)
+        return true;
+    char spelled[NameBufferSize];
+    bool same = false;
+    if (SetCurrentFolder(proposedTempFolder)) {
+        same = GetCurrentFolder(spelled, sizeof(spelled)) && CompareNoCase(current, spelled) == 0;
+        SetCurrentFolder(current);
+    }
+    return same;
+}
+
+} // namespace
+
+bool ProposeTempFolder(char* out)
+{
+    const int32_t maxNumber = 100000;
+    char temp[NameBufferSize];
+    out[0] = 0;
+    if (!GetTempFolder(temp, sizeof(temp)) || temp[0] == 0)
+        return false;
+    AddTrailingBackslash(temp, sizeof(temp));
+    for (int32_t n = 0; n < maxNumber; n++) {
+        int length = FormatN(out, NameBufferSize, "%s%s%d", temp, TempFolderPrefix, n);
+        if (length <= 0 || static_cast<size_t>(length) >= NameBufferSize - 1)
+            break;
+        if (!FileExists(out, nullptr)) {
+            StrCopyBounded(proposedTempFolder, out, sizeof(proposedTempFolder));
+            return true;
+        }
+    }
+    out[0] = 0;
+    return false;
+}
+
+const char* ProposedTempFolder()
+{
+    return proposedTempFolder;
+}
+
+void RemoveTempFolder()
+{
+    char current[NameBufferSize];
+    if (!GetCurrentFolder(current, sizeof(current)))
+        return;
+    if (g_settings.tempDeclined)
+        return;
+    if (!HasTempPrefix(NameOfPath(current)))
+        return;
+    if (!IsThisRunsTempFolder(current))
+        return;
+    SetCurrentFolder("..");
+    RemoveFolderTree(current);
+}
