@@ -1,0 +1,43 @@
+#pragma once
+// Writes a whole archive run: signature and main header, the comment block, one file
+// block per entry with its data, the end block; split into volumes when asked, with each
+// split file's parts flagged and checked the way the reader expects:
+//   part that continues   flag 0x0002, dataCrc = CRC-32 of this part's packed bytes
+//   part that continues a previous one   flag 0x0001
+//   every part            packedSize of this part, unpackedSize of the whole file
+//   last part             dataCrc = CRC-32 of the whole unpacked file
+//   volume end block      flag 0x0001 when another volume follows
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "comment_source.hpp"
+#include "input_scanner.hpp"
+#include "name_encoding.hpp"
+#include "output_volumes.hpp"
+
+struct PackOptions {
+    UnicodeNameForm nameForm = UnicodeNameForm::Compact;
+    int level = 0;               // 0 stored, 1..5 compressed
+    bool solid = false;
+    std::string password;        // empty: no encryption
+    bool encryptHeaders = false; // every header after the main header (needs a password)
+    bool saltPerFile = false;    // a fresh salt per file instead of one per run
+    VolumePlan volumes;          // firstName: the archive's (first volume's) name
+    bool hasComment = false;
+    CommentData comment;
+    bool verbose = false;        // print each entry as it is stored
+};
+
+struct PackSummary {
+    std::vector<std::string> volumes;  // names written, first volume first
+    uint64_t files = 0;
+    uint64_t folders = 0;
+    uint64_t unpackedBytes = 0;
+    uint64_t packedBytes = 0;
+    std::vector<std::string> warnings;
+};
+
+// Throws PackError; on failure nothing is left on disk.
+PackSummary WriteArchive(const ScanResult& scan, const PackOptions& options);

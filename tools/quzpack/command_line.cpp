@@ -1,0 +1,192 @@
+#include "command_line.hpp"
+
+#include <cctype>
+
+namespace {
+
+class ArgumentCursor {
+public:
+    explicit ArgumentCursor(const std::vector<std::string>& args) : args_(args) {}
+    bool Done() const { return index_ >= args_.size(); }
+    const std::string& Next() { return args_[index_++]; }
+    // The value of an option: the rest of this argument, or the next argument.
+    std::string ValueOf(const std::string& option, size_t prefixLength) {
+        if (option.size() > prefixLength) return option.substr(prefixLength);
+        if (Done()) throw UsageError("option " + option + " needs a value");
+        return Next();
+    }
+
+private:
+    const std::vector<std::string>& args_;
+    size_t index_ = 0;
+};
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+void ParseAdd(ArgumentCursor& cursor, CommandLine& line) {
+    std::vector<std::string> positional;
+    bool optionsEnded = false;
+    while (!cursor.Done()) {
+        const std::string arg = cursor.Next();
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+            positional.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg.size() == 3 && arg[1] == 'm' && arg[2] >= '0' && arg[2] <= '5') {
+            line.level = arg[2] - '0';
+        } else if (arg == "-s") {
+            line.solid = true;
+        } else if (arg == "-p") {
+            line.encrypt = true;
+        } else if (arg == "-hp") {
+            line.encrypt = true;
+            line.encryptHeaders = true;
+        } else if (StartsWith(arg, "-p") || StartsWith(arg, "-hp")) {
+            throw UsageError("passwords are never taken from the command line; use -p (prompt) or "
+                             "--password-env NAME");
+        } else if (arg == "--password-env" || StartsWith(arg, "--password-env=")) {
+            line.passwordEnv = arg == "--password-env" ? cursor.ValueOf(arg, arg.size()) : arg.substr(15);
+        } else if (arg == "--salt-per-file") {
+            line.saltPerFile = true;
+        } else if (StartsWith(arg, "-v")) {
+            line.volumeSize = ParseSize(cursor.ValueOf(arg, 2));
+        } else if (arg == "--old-names") {
+            line.oldVolumeNames = true;
+        } else if (StartsWith(arg, "-z")) {
+            line.commentFile = cursor.ValueOf(arg, 2);
+        } else if (StartsWith(arg, "--comment-form=")) {
+            std::string form = arg.substr(15);
+            if (form == "auto") line.commentForm = CommentForm::Auto;
+            else if (form == "narrow") line.commentForm = CommentForm::Narrow;
+            else if (form == "utf16") line.commentForm = CommentForm::Utf16;
+            else throw UsageError("--comment-form takes auto, narrow or utf16");
+        } else if (StartsWith(arg, "--names=")) {
+            std::string form = arg.substr(8);
+            if (form == "compact") line.nameForm = UnicodeNameForm::Compact;
+            else if (form == "utf8") line.nameForm = UnicodeNameForm::Utf8;
+            else throw UsageError("--names takes compact or utf8");
+        } else if (arg == "-f") {
+            line.overwrite = true;
+        } else if (arg == "--verbose") {
+            line.verbose = true;
+        } else {
+            throw UsageError("unknown option " + arg);
+        }
+    }
+    if (positional.size() < 2) throw UsageError("quzpack a needs an archive name and at least one input");
+    line.archive = positional[0];
+    line.inputs.assign(positional.begin() + 1, positional.end());
+    if (!line.passwordEnv.empty() && !line.encrypt)
+        throw UsageError("--password-env needs -p or -hp");
+    if (line.oldVolumeNames && line.volumeSize == 0) throw UsageError("--old-names needs -v SIZE");
+}
+
+void ParseSfx(ArgumentCursor& cursor, CommandLine& line) {
+    std::vector<std::string> positional;
+    bool optionsEnded = false;
+    while (!cursor.Done()) {
+        const std::string arg = cursor.Next();
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") positional.push_back(arg);
+        else if (arg == "--") optionsEnded = true;
+        else if (StartsWith(arg, "-m")) line.module = cursor.ValueOf(arg, 2);
+        else if (arg == "--admin") line.admin = true;
+        else if (arg == "-f") line.overwrite = true;
+        else if (arg == "--password-env" || StartsWith(arg, "--password-env="))
+            line.passwordEnv = arg == "--password-env" ? cursor.ValueOf(arg, arg.size()) : arg.substr(15);
+        else throw UsageError("unknown option " + arg);
+    }
+    if (positional.size() != 2) throw UsageError("quzpack sfx needs an archive and an output name");
+    line.archive = positional[0];
+    line.output = positional[1];
+}
+
+void ParseList(ArgumentCursor& cursor, CommandLine& line) {
+    std::vector<std::string> positional;
+    while (!cursor.Done()) {
+        const std::string arg = cursor.Next();
+        if (arg.empty() || arg[0] != '-' || arg == "-") positional.push_back(arg);
+        else if (arg == "-p") line.encrypt = true;
+        else if (StartsWith(arg, "-p"))
+            throw UsageError("passwords are never taken from the command line; use -p (prompt) or "
+                             "--password-env NAME");
+        else if (arg == "--password-env" || StartsWith(arg, "--password-env=")) {
+            line.passwordEnv = arg == "--password-env" ? cursor.ValueOf(arg, arg.size()) : arg.substr(15);
+            line.encrypt = true;
+        } else throw UsageError("unknown option " + arg);
+    }
+    if (positional.size() != 1) throw UsageError("quzpack l needs one archive name");
+    line.archive = positional[0];
+}
+
+}  // namespace
+
+uint64_t ParseSize(const std::string& text) {
+    size_t i = 0;
+    uint64_t value = 0;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+        uint64_t digit = static_cast<uint64_t>(text[i] - '0');
+        if (value > (UINT64_MAX - digit) / 10) throw UsageError("size " + text + " is too large");
+        value = value * 10 + digit;
+        ++i;
+    }
+    if (i == 0) throw UsageError("not a size: " + text);
+    unsigned shift = 0;
+    if (i < text.size()) {
+        char unit = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+        if (unit == 'k') shift = 10;
+        else if (unit == 'm') shift = 20;
+        else if (unit == 'g') shift = 30;
+        else throw UsageError("not a size: " + text + " (use k, m or g)");
+        ++i;
+        if (i < text.size() && (text[i] == 'b' || text[i] == 'B')) ++i;
+    }
+    if (i != text.size()) throw UsageError("not a size: " + text);
+    if (shift > 0 && value > (UINT64_MAX >> shift)) throw UsageError("size " + text + " is too large");
+    value <<= shift;
+    if (value == 0) throw UsageError("a volume size of 0");
+    return value;
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+    CommandLine line;
+    if (args.empty()) throw UsageError("no command given");
+    const std::string& command = args[0];
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    ArgumentCursor cursor(rest);
+    if (command == "a") {
+        line.kind = CommandKind::Add;
+        ParseAdd(cursor, line);
+    } else if (command == "sfx") {
+        line.kind = CommandKind::Sfx;
+        ParseSfx(cursor, line);
+    } else if (command == "l") {
+        line.kind = CommandKind::List;
+        ParseList(cursor, line);
+    } else if (command == "-h" || command == "--help" || command == "help") {
+        line.kind = CommandKind::Help;
+    } else {
+        throw UsageError("unknown command " + command);
+    }
+    return line;
+}
+
+std::string UsageText() {
+    return "usage:\n"
+           "  quzpack a [options] ARCHIVE FILES/FOLDERS...   write a new archive\n"
+           "      -m0..-m5          method: 0 stores, 1 (fastest) to 5 (best) compress\n"
+           "      -s                solid: compress all files as one stream\n"
+           "      -p                encrypt file data (the password is asked on the terminal)\n"
+           "      -hp               encrypt file data and headers\n"
+           "      --password-env NAME  take the password from environment variable NAME\n"
+           "      --salt-per-file   a fresh salt for every file (slower to extract)\n"
+           "      -v SIZE           volumes of at most SIZE bytes (k, m, g suffixes)\n"
+           "      --old-names       volumes named ARCHIVE.quz, .q00, .q01 ... (default .part1.quz ...)\n"
+           "      -z FILE           archive comment (the self-extractor's script)\n"
+           "      --comment-form=auto|narrow|utf16\n"
+           "      --names=compact|utf8  how names that are not plain ASCII carry Unicode\n"
+           "      -f                replace existing output files\n"
+           "      --verbose         list the entries as they are stored\n"
+           "    FOLDER stores the folder and its tree; FOLDER/. stores only what is inside.\n"
+           "  quzpack sfx [-m MODULE] [--admin] [-f] ARCHIVE OUT   make a self-extractor\n"
+           "  quzpack l [-p | --password-env NAME] ARCHIVE         list an archive\n";
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The command line of quzpack:
+//   quzpack a [options] ARCHIVE FILES/FOLDERS...
+//   quzpack sfx [-m MODULE] [--admin] [-f] [--password-env NAME] ARCHIVE OUT
+//   quzpack l [-p | --password-env NAME] ARCHIVE
+// Passwords never come from the command line itself (other users can read it there).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "comment_source.hpp"
+#include "name_encoding.hpp"
+#include "pack_error.hpp"
+
+class UsageError : public PackError {
+public:
+    explicit UsageError(const std::string& message) : PackError(message) {}
+};
+
+enum class CommandKind { Add, Sfx, List, Help };
+
+struct CommandLine {
+    CommandKind kind = CommandKind::Help;
+
+    // a
+    std::string archive;
+    std::vector<std::string> inputs;
+    int level = -1;                 // -1: the default
+    bool solid = false;
+    bool encrypt = false;           // -p
+    bool encryptHeaders = false;    // -hp
+    std::string passwordEnv;        // --password-env NAME
+    bool saltPerFile = false;
+    uint64_t volumeSize = 0;        // -v SIZE; 0: one file
+    bool oldVolumeNames = false;
+    std::string commentFile;        // -z FILE
+    CommentForm commentForm = CommentForm::Auto;
+    UnicodeNameForm nameForm = UnicodeNameForm::Compact;
+    bool overwrite = false;         // -f
+    bool verbose = false;
+
+    // sfx
+    std::string module;             // -m MODULE
+    bool admin = false;
+    std::string output;
+};
+
+// Throws UsageError for a command line that cannot be understood.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// "100", "64k", "10m", "2g" (powers of 1024). Throws UsageError.
+uint64_t ParseSize(const std::string& text);
+
+std::string UsageText();

@@ -1,0 +1,104 @@
+// quzpack: writes QUZ archives, lists them and builds self-extractors.
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "archive_lister.hpp"
+#include "archive_writer.hpp"
+#include "command_line.hpp"
+#include "input_scanner.hpp"
+#include "pack_error.hpp"
+#include "password_source.hpp"
+#include "sfx_builder.hpp"
+#include "volume_names.hpp"
+
+namespace {
+
+int ReportWarnings(const std::vector<std::string>& warnings) {
+    for (const std::string& warning : warnings) std::cerr << "quzpack: warning: " << warning << "\n";
+    return warnings.empty() ? PackExit::Success : PackExit::Warning;
+}
+
+int RunAdd(const CommandLine& line) {
+    PackOptions options;
+    options.nameForm = line.nameForm;
+    options.level = line.level < 0 ? 0 : line.level;
+    options.solid = line.solid;
+    options.saltPerFile = line.saltPerFile;
+    options.encryptHeaders = line.encryptHeaders;
+    options.verbose = line.verbose;
+    options.volumes.split = line.volumeSize > 0;
+    options.volumes.volumeSize = line.volumeSize;
+    options.volumes.oldScheme = line.oldVolumeNames;
+    options.volumes.overwrite = line.overwrite;
+    options.volumes.firstName =
+        options.volumes.split ? FirstVolumeName(line.archive, line.oldVolumeNames) : line.archive;
+    if (!line.commentFile.empty()) {
+        options.hasComment = true;
+        options.comment = LoadCommentFile(line.commentFile, line.commentForm);
+    }
+    if (line.encrypt) throw PackError("encryption is not available yet");
+
+    // The archive being replaced is not packed into itself.
+    std::set<FileIdentity> skip;
+    FileIdentity id;
+    if (IdentityOf(options.volumes.firstName, id)) skip.insert(id);
+    ScanResult scan = ScanInputs(line.inputs, skip);
+    if (scan.entries.empty()) throw PackError("nothing to pack");
+
+    PackSummary summary = WriteArchive(scan, options);
+    std::cout << "wrote " << summary.volumes.front();
+    if (summary.volumes.size() > 1) std::cout << " and " << summary.volumes.size() - 1 << " more volumes";
+    std::cout << ": " << summary.files << " files, " << summary.folders << " folders, "
+              << summary.unpackedBytes << " bytes packed into " << summary.packedBytes << "\n";
+    return ReportWarnings(summary.warnings);
+}
+
+int RunSfx(const CommandLine& line) {
+    SfxRequest request;
+    request.module = line.module;
+    request.archive = line.archive;
+    request.output = line.output;
+    request.admin = line.admin;
+    request.overwrite = line.overwrite;
+    std::vector<std::string> written = BuildSelfExtractor(request);
+    for (const std::string& name : written) std::cout << "wrote " << name << "\n";
+    return PackExit::Success;
+}
+
+int RunList(const CommandLine& line) {
+    ArchiveListing listing = ReadArchiveListing(line.archive, nullptr);
+    PrintListing(line.archive, listing, std::cout);
+    return listing.problems.empty() ? PackExit::Success : PackExit::Warning;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        CommandLine line = ParseCommandLine(args);
+        switch (line.kind) {
+            case CommandKind::Add:
+                return RunAdd(line);
+            case CommandKind::Sfx:
+                return RunSfx(line);
+            case CommandKind::List:
+                return RunList(line);
+            case CommandKind::Help:
+                std::cout << UsageText();
+                return PackExit::Success;
+        }
+    } catch (const UsageError& error) {
+        std::cerr << "quzpack: " << error.what() << "\n" << UsageText();
+        return PackExit::Usage;
+    } catch (const PackError& error) {
+        std::cerr << "quzpack: " << error.what() << "\n";
+        return PackExit::Failure;
+    } catch (const std::exception& error) {
+        std::cerr << "quzpack: " << error.what() << "\n";
+        return PackExit::Failure;
+    }
+    return PackExit::Failure;
+}

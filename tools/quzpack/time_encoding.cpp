@@ -1,0 +1,66 @@
+#include "time_encoding.hpp"
+
+#include <ctime>
+
+LocalTime LocalTimeOf(int64_t seconds, uint32_t nanoseconds) {
+    LocalTime local;
+    time_t t = static_cast<time_t>(seconds);
+    struct tm parts;
+    if (localtime_r(&t, &parts) == nullptr) return local;  // year 0: clamped by the encoder
+    local.year = parts.tm_year + 1900;
+    local.month = parts.tm_mon + 1;
+    local.day = parts.tm_mday;
+    local.hour = parts.tm_hour;
+    local.minute = parts.tm_min;
+    local.second = parts.tm_sec > 59 ? 59 : parts.tm_sec;  // a leap second
+    local.remainder = nanoseconds / 100;
+    return local;
+}
+
+EncodedTime EncodeModificationTime(const LocalTime& time) {
+    EncodedTime encoded;
+    LocalTime t = time;
+    if (t.year < 1980) {
+        t = LocalTime{1980, 1, 1, 0, 0, 0, 0};
+        encoded.clamped = true;
+    } else if (t.year > 2107) {
+        t = LocalTime{2107, 12, 31, 23, 59, 58, 0};
+        encoded.clamped = true;
+    }
+    encoded.dosTime = (static_cast<uint32_t>(t.year - 1980) << 25) |
+                      (static_cast<uint32_t>(t.month) << 21) | (static_cast<uint32_t>(t.day) << 16) |
+                      (static_cast<uint32_t>(t.hour) << 11) | (static_cast<uint32_t>(t.minute) << 5) |
+                      static_cast<uint32_t>(t.second / 2);
+    const bool oddSecond = (t.second & 1) != 0;
+    const uint32_t remainder = t.remainder & 0xFFFFFF;
+    if (!oddSecond && remainder == 0) return encoded;
+
+    // Omit the low bytes of the remainder that are zero.
+    int n = 3;
+    while (n > 0 && ((remainder >> (8 * (3 - n))) & 0xFF) == 0) --n;
+    const uint16_t nibble = static_cast<uint16_t>(8 | (oddSecond ? 4 : 0) | n);
+    PutU16(encoded.extension, static_cast<uint16_t>(nibble << 12));
+    for (int j = 0; j < n; ++j)
+        PutU8(encoded.extension, static_cast<uint8_t>(remainder >> (8 * (j + 3 - n))));
+    return encoded;
+}
+
+LocalTime DecodeModificationTime(uint32_t dosTime, const uint8_t* extension, size_t size) {
+    LocalTime t;
+    t.year = static_cast<int>((dosTime >> 25) + 1980);
+    t.month = static_cast<int>((dosTime >> 21) & 0x0F);
+    t.day = static_cast<int>((dosTime >> 16) & 0x1F);
+    t.hour = static_cast<int>((dosTime >> 11) & 0x1F);
+    t.minute = static_cast<int>((dosTime >> 5) & 0x3F);
+    t.second = static_cast<int>((dosTime & 0x1F) * 2);
+    if (extension == nullptr || size < 2) return t;
+    const unsigned nibble = GetU16(extension) >> 12;
+    if ((nibble & 8) == 0) return t;
+    const int n = static_cast<int>(nibble & 3);
+    uint32_t remainder = 0;
+    for (int j = 0; j < n && 2 + static_cast<size_t>(j) < size; ++j)
+        remainder |= static_cast<uint32_t>(extension[2 + j]) << (8 * (j + 3 - n));
+    t.remainder = remainder;
+    if (nibble & 4) t.second += 1;  // stays within the minute: DOS seconds are even
+    return t;
+}
