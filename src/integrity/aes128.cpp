@@ -46,16 +46,6 @@ inline void Store32(uint8_t* p, uint32_t v)
     __builtin_memcpy(p, &v, 4);
 }
 
-// InvMixColumns of one column of four bytes.
-void InverseMixColumn(uint8_t* column)
-{
-    uint8_t a0 = column[0], a1 = column[1], a2 = column[2], a3 = column[3];
-    column[0] = Multiply(a0, 14) ^ Multiply(a1, 11) ^ Multiply(a2, 13) ^ Multiply(a3, 9);
-    column[1] = Multiply(a0, 9) ^ Multiply(a1, 14) ^ Multiply(a2, 11) ^ Multiply(a3, 13);
-    column[2] = Multiply(a0, 13) ^ Multiply(a1, 9) ^ Multiply(a2, 14) ^ Multiply(a3, 11);
-    column[3] = Multiply(a0, 11) ^ Multiply(a1, 13) ^ Multiply(a2, 9) ^ Multiply(a3, 14);
-}
-
 } // namespace
 
 void ComputeAesTables()
@@ -126,9 +116,16 @@ void AesCipher::AesInit(const uint8_t key[16], const uint8_t iv[16])
     mode = 1;
     __builtin_memcpy(chain, iv, 16);
     AesExpandKey(key, roundKeys);
-    for (int round = 1; round <= 9; round++)
-        for (int column = 0; column < 4; column++)
-            InverseMixColumn(&roundKeys[round][4 * column]);
+    // InvMixColumns of a column is the decryption round table applied to the S-box of each
+    // byte (the table's InvSubBytes undoes it).
+    const uint32_t(&td)[4][256] = aesTables.inverseRound;
+    const uint8_t* s = aesTables.sbox;
+    for (int round = 1; round <= 9; round++) {
+        for (int column = 0; column < 4; column++) {
+            uint8_t* a = &roundKeys[round][4 * column];
+            Store32(a, td[0][s[a[0]]] ^ td[1][s[a[1]]] ^ td[2][s[a[2]]] ^ td[3][s[a[3]]]);
+        }
+    }
 }
 
 int32_t AesCipher::DecryptCbc(const uint8_t* input, int32_t length, uint8_t* output)
