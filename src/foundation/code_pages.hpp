@@ -8,6 +8,11 @@
 
 #include "foundation/strings.hpp"
 
+// <windows.h> defines these two names as macros for OemToCharA and CharToOemA; files
+// that include it must do so before this header.
+#undef OemToAnsi
+#undef AnsiToOem
+
 // ---- platform half (win32/ and posix/) --------------------------------------------------
 
 // WideCharToMultiByte (CP_ACP, ...). True on success; characters without a narrow form

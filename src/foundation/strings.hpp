@@ -9,6 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 
+// <shlwapi.h> defines some of these names as macros; files that include it must do so
+// before this header.
+#undef StrChr
+#undef StrRChr
+#undef StrPBrk
+#undef StrCat
+
 // One UTF-16 unit. Same layout as WCHAR on Win32; the Win32 half casts.
 typedef uint16_t wchar16;
 
