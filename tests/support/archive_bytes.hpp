@@ -149,7 +149,7 @@ inline Entry ServiceEntry(const std::string& name, const Bytes& content, uint16_
     return e;
 }
 
-inline Block EndBlock(uint16_t flags = 0) {
+inline Block EndOfArchive(uint16_t flags = 0) {
     Block block;
     block.type = 0x7B;
     block.flags = flags;
@@ -163,7 +163,7 @@ inline Bytes SimpleArchive(const std::vector<Block>& blocks, uint16_t mainFlags 
     Bytes out = Signature();
     PutBytes(out, Build(MainBlock(mainFlags)));
     for (const Block& block : blocks) PutBytes(out, Build(block));
-    PutBytes(out, Build(EndBlock()));
+    PutBytes(out, Build(EndOfArchive()));
     return out;
 }
 
