@@ -134,6 +134,7 @@ void FinishAfterFatal() {
     UiRecorder& recorder = Recorder();
     ++recorder.fatalFinishCount;
     std::string dump = recorder.Dump();
+    dump += "fatal-finish errors=" + std::to_string(uiState.errorCount) + "\n";
     std::fputs(dump.c_str(), stderr);
     std::fflush(stderr);
 }

@@ -5,7 +5,8 @@
 // answers as the user who presses Cancel (or gives up). Passwords are never recorded.
 //
 // Fatal errors end the process; FinishAfterFatal writes the captured lines to stderr
-// first ("E: " before error lines), so a death test can match them.
+// first ("E: " before error lines), then "fatal-finish errors=<errorCount>", so a death
+// test can match them.
 
 #include <cstdint>
 #include <deque>
