@@ -83,6 +83,9 @@ void ExtractOneArchive(Extractor& extractor, ExtractionOptions& options) {
                 errorReporter.SetExitCode(ExitCode::Warning);
             break;
         }
+        // A wrong password for encrypted headers closes the archive while its leading
+        // blocks are scanned; that has been reported, and nothing more can be read.
+        if (!archive->IsOpen()) break;
 
         extractor.archiveLength = archive->Length();
         if (options.password[0] != 0)
