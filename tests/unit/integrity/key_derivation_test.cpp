@@ -137,6 +137,11 @@ TEST_F(KeyDerivation, EmptyPasswordOrSkipLeavesTheCipherUnchanged)
 
     EXPECT_EQ(std::vector<uint8_t>((uint8_t*)&cipher, (uint8_t*)&cipher + sizeof cipher), before);
     EXPECT_EQ(keyCache.next, 0u);
+
+    // Asked directly, an empty password is derived, never taken from an unused (zero) entry.
+    uint8_t key[16], iv[16];
+    KeyForPassword("", nullptr, false, key, iv);
+    EXPECT_NE(ToHex(key, 16), std::string(32, '0'));
 }
 
 TEST_F(KeyDerivation, SecondSetupWithTheSamePasswordAndSaltComesFromTheCache)
