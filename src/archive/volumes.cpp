@@ -189,6 +189,12 @@ bool SwitchToNextVolume(ArchiveFile& archive, DataPipe* pipe, char command) {
         LogArchiveMessage(MsgPackedCrcFailed, OemToAnsiShared(header.name));
     }
 
+    // Keep the finished part's header: when the new volume does not continue it, the
+    // file is judged (and named) by what was read so far. (Locating the next volume
+    // already reads its first block into the records.)
+    EntryHeader previous;
+    if (continues) previous.CopyFrom(header);
+
     int64_t position = archive.Tell();
     char previousName[kVolumeNameSize];
     wchar16 previousWide[kVolumeNameSize];
@@ -216,10 +222,6 @@ bool SwitchToNextVolume(ArchiveFile& archive, DataPipe* pipe, char command) {
     LogLine(MessageText(MsgExtractingFrom), NameOfPath(archive.name));
 
     if (continues) {
-        // Keep the finished part's header: when the new volume does not continue it,
-        // the file is judged (and named) by what was read so far.
-        EntryHeader previous;
-        previous.CopyFrom(header);
         int32_t found = archive.FindBlockOfType(static_cast<uint8_t>(type));
         bool isContinuation = found > 0 && (header.blockFlags & EntryFlag::ContinuedFromPrevious) != 0;
         if (!isContinuation) {

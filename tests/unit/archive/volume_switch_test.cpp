@@ -88,7 +88,8 @@ TEST_F(VolumeSwitchTest, AMissingVolumeReopensThePreviousOne) {
     DataPipe pipe;
     std::string data = ReadSplitFile(archive, pipe, static_cast<int64_t>(a.size() * 2));
     EXPECT_TRUE(pipe.volumeFailed);
-    EXPECT_EQ(a, data);
+    // The read that failed delivers nothing: the file is judged by its check.
+    EXPECT_EQ("", data);
     EXPECT_TRUE(HasError("The required volume is absent"));
     ASSERT_EQ(1u, Recorder().prompts.size());
     EXPECT_NE(std::string::npos, Recorder().prompts[0].find("setup.part2.quz"));
