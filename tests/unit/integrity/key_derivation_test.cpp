@@ -139,9 +139,9 @@ TEST_F(KeyDerivation, EmptyPasswordOrSkipLeavesTheCipherUnchanged)
     EXPECT_EQ(keyCache.next, 0u);
 
     // Asked directly, an empty password is derived, never taken from an unused (zero) entry.
-    uint8_t key[16], iv[16];
-    KeyForPassword("", nullptr, false, key, iv);
-    EXPECT_NE(ToHex(key, 16), std::string(32, '0'));
+    uint8_t emptyKey[16], emptyIv[16];
+    KeyForPassword("", nullptr, false, emptyKey, emptyIv);
+    EXPECT_NE(ToHex(emptyKey, 16), std::string(32, '0'));
 }
 
 TEST_F(KeyDerivation, SecondSetupWithTheSamePasswordAndSaltComesFromTheCache)
