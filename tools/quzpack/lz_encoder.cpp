@@ -1,0 +1,184 @@
+#include "lz_encoder.hpp"
+
+#include <algorithm>
+
+#include "bit_writer.hpp"
+#include "lz_block_coder.hpp"
+#include "lz_lazy_parser.hpp"
+#include "lz_match_finder.hpp"
+#include "lz_optimal_parser.hpp"
+#include "lz_table_writer.hpp"
+
+struct LzEncoderState::Impl {
+    LzMatchFinder finder;
+    LzCodingState coding;
+    std::vector<uint8_t> tables;  // lengths of the current table set (when coding.haveTables)
+    bool started = false;
+};
+
+LzEncoderState::LzEncoderState() : impl(new Impl) {}
+LzEncoderState::~LzEncoderState() = default;
+void LzEncoderState::Reset() { impl->started = false; }
+bool LzEncoderState::ContinuesStream() const { return impl->started; }
+
+namespace {
+
+struct LevelParams {
+    MatchSearchLimits limits;
+    bool lazy;
+    bool optimal;
+    uint32_t optimalPasses;
+    uint32_t blockBytes;
+};
+
+LevelParams ParamsFor(int level) {
+    switch (std::clamp(level, 1, 5)) {
+    case 1:
+        return {{4, 32}, false, false, 0, 1u << 20};
+    case 2:
+        return {{16, 64}, true, false, 0, 1u << 20};
+    case 3:
+        return {{48, 128}, true, false, 0, 1u << 20};
+    case 4:
+        return {{64, 128}, false, true, 1, 1u << 19};
+    default:
+        return {{256, 260}, false, true, 2, 1u << 19};
+    }
+}
+
+// Bits of code 256 followed by the "new tables" bit, in the current tables.
+uint64_t SwitchBits(const std::vector<uint8_t>& tables) { return uint64_t(tables[lzformat::kEndOfBlock]) + 1; }
+
+class FileEncoder {
+public:
+    FileEncoder(LzEncoderState::Impl& state, const LevelParams& params, bool solid, bool streamGoesOn)
+        : state_(state), params_(params), solid_(solid), streamGoesOn_(streamGoesOn) {}
+
+    std::vector<uint8_t> Encode(const uint8_t* data, size_t size) {
+        const uint32_t start = state_.finder.Append(data, size);
+        const uint32_t end = start + uint32_t(size);
+        // The decoder reads tables at the start of a file unless a solid file finds some.
+        bool headerDue = !solid_ || !state_.coding.haveTables;
+        bool first = true;
+        uint32_t pos = start;
+        do {
+            const uint32_t chunkEnd = end - pos > params_.blockBytes ? pos + params_.blockBytes : end;
+            std::vector<LzToken> tokens;
+            Parse(pos, chunkEnd, tokens);
+            std::vector<CodedSymbol> symbols;
+            SymbolizeTokens(tokens, state_.coding, symbols);
+            WriteBlock(symbols, first && !headerDue, chunkEnd == end);
+            first = false;
+            headerDue = true;
+            pos = chunkEnd;
+        } while (pos < end);
+        return out_.Finish();
+    }
+
+private:
+    void Parse(uint32_t from, uint32_t to, std::vector<LzToken>& tokens) {
+        if (params_.optimal) {
+            LzOptimalParams optimal{params_.limits, params_.optimalPasses};
+            ParseOptimal(state_.finder, from, to, state_.coding, optimal, state_.tables, tokens);
+        } else {
+            ParseLazy(state_.finder, from, to, state_.coding, LzLazyParams{params_.limits, params_.lazy}, tokens);
+        }
+    }
+
+    // One block: optionally the switch to new tables, the table set, the symbols and the
+    // block end. `mayReuse`: the decoder already holds tables (a solid file's start).
+    void WriteBlock(std::vector<CodedSymbol> symbols, bool mayReuse, bool lastBlock) {
+        LzCodingState& coding = state_.coding;
+
+        // New tables reset the low-distance state before the block's first symbol.
+        std::vector<CodedSymbol> fresh = symbols;
+        int32_t freshLast = 0;
+        int32_t freshRepeat = 0;
+        AssignLowDistCodes(fresh, freshLast, freshRepeat);
+        fresh.push_back(BlockEndSymbol());
+        const std::vector<uint8_t> freshTables = TableLengthsFor(CountFrequencies(fresh));
+
+        if (mayReuse) {
+            std::vector<CodedSymbol> reused = symbols;
+            int32_t reusedLast = coding.lastLowDist;
+            int32_t reusedRepeat = coding.lowDistRepeat;
+            AssignLowDistCodes(reused, reusedLast, reusedRepeat);
+            reused.push_back(BlockEndSymbol());
+            const uint64_t reuseBits = CodedBits(reused, state_.tables);
+            const uint64_t freshBits = SwitchBits(state_.tables) + 7 + TableSetBits(freshTables, coding.prevLengths) +
+                                       CodedBits(fresh, freshTables);
+            if (reuseBits <= freshBits) {
+                coding.lastLowDist = reusedLast;
+                coding.lowDistRepeat = reusedRepeat;
+                reused.pop_back();
+                WriteSymbols(out_, reused, state_.tables);
+                WriteBlockEnd(state_.tables, lastBlock);
+                return;
+            }
+            // Leave the old tables at once: code 256 with "new tables follow".
+            WriteSymbols(out_, {BlockEndSymbol()}, state_.tables);
+            out_.WriteBits(1, 1);
+        }
+        WriteTableSet(out_, freshTables, coding.prevLengths);
+        coding.prevLengths = freshTables;
+        state_.tables = freshTables;
+        coding.lastLowDist = freshLast;
+        coding.lowDistRepeat = freshRepeat;
+        fresh.pop_back();
+        WriteSymbols(out_, fresh, freshTables);
+        WriteBlockEnd(freshTables, lastBlock);
+    }
+
+    // Code 256 and its control bits: "1" more tables follow in this file; "0 x" the file
+    // ends, x = 1 when the next file must read new tables. A stream that goes on keeps
+    // its tables (the next file decides whether to switch); a lone file sets x.
+    void WriteBlockEnd(const std::vector<uint8_t>& tables, bool lastBlock) {
+        WriteSymbols(out_, {BlockEndSymbol()}, tables);
+        if (!lastBlock) {
+            out_.WriteBits(1, 1);
+            return;
+        }
+        out_.WriteBits(0, 1);
+        out_.WriteBits(streamGoesOn_ ? 0 : 1, 1);
+        state_.coding.haveTables = streamGoesOn_;
+    }
+
+    LzEncoderState::Impl& state_;
+    const LevelParams params_;
+    const bool solid_;
+    const bool streamGoesOn_;
+    BitWriter out_;
+};
+
+}  // namespace
+
+std::vector<uint8_t> EncodeLz(const uint8_t* data, size_t size, const LzEncoderOptions& options,
+                              LzEncoderState* solidStateOrNull) {
+    LevelParams params = ParamsFor(options.level);
+    if (options.blockBytes != 0) params.blockBytes = options.blockBytes;
+
+    std::unique_ptr<LzEncoderState> lone;
+    LzEncoderState* state = solidStateOrNull;
+    if (state == nullptr) {
+        lone.reset(new LzEncoderState);
+        state = lone.get();
+    }
+    LzEncoderState::Impl& impl = *state->impl;
+    const bool solid = impl.started;
+    if (!solid) {
+        // A non-solid start: the decoder forgets distances, tables and their delta base.
+        const uint32_t hint = solidStateOrNull != nullptr ? 0x400000u : uint32_t(std::min<size_t>(size, 0x400000));
+        impl.finder.Reset(hint);
+        impl.coding = LzCodingState();
+        impl.tables.clear();
+        impl.started = true;
+    }
+    FileEncoder encoder(impl, params, solid, solidStateOrNull != nullptr);
+    return encoder.Encode(data, size);
+}
+
+std::vector<uint8_t> EncodeLz(const uint8_t* data, size_t size, int level, LzEncoderState* solidStateOrNull) {
+    LzEncoderOptions options;
+    options.level = level;
+    return EncodeLz(data, size, options, solidStateOrNull);
+}

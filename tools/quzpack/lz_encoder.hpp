@@ -1,0 +1,54 @@
+#pragma once
+// The LZ encoder: packed data of method version 29 for the module's LzDecoder.
+//
+// Streams use the whole code set: literals, long matches (with the extra length the
+// decoder adds at distances of 0x2000 and 0x40000 and more), short matches, the four
+// recent distances, the repeat of the last match (258), low-distance codes with their
+// repeat (16), block ends with and without new tables, table sets delta-coded against
+// the previous ones where that is shorter, and codes limited to 15 bits. Matches reach
+// back over the whole 4 MiB window, also into earlier files of a solid stream.
+//
+// Use:
+//   std::vector<uint8_t> packed = EncodeLz(data, size, level, nullptr);
+//       one file, decoded with solid = false.
+//   LzEncoderState state;
+//   for each file: packed = EncodeLz(data, size, level, &state);
+//       the first call after construction (or Reset) starts a stream: decode it with
+//       solid = false; every later call continues it: decode with solid = true, in the
+//       same order. state.ContinuesStream() says which the next call will be.
+// Every file, also an empty one, gets a stream of its own (an empty packed stream would
+// make the decoder read stale input as tables). Levels: 1 fast (greedy, short chains)
+// to 5 best (optimal parsing with deep search); out-of-range levels are clamped.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct LzEncoderOptions {
+    int level = 3;
+    // Input bytes coded with one table set; 0 takes the level's default. Tests use small
+    // values to get streams with many table sets.
+    uint32_t blockBytes = 0;
+};
+
+class LzEncoderState {
+public:
+    LzEncoderState();
+    ~LzEncoderState();
+    LzEncoderState(const LzEncoderState&) = delete;
+    LzEncoderState& operator=(const LzEncoderState&) = delete;
+
+    // The next call starts a new stream.
+    void Reset();
+
+    // True when the next call continues the stream (its file is solid).
+    bool ContinuesStream() const;
+
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+std::vector<uint8_t> EncodeLz(const uint8_t* data, size_t size, int level, LzEncoderState* solidStateOrNull);
+std::vector<uint8_t> EncodeLz(const uint8_t* data, size_t size, const LzEncoderOptions& options,
+                              LzEncoderState* solidStateOrNull);

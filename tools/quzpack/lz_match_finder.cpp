@@ -1,0 +1,142 @@
+#include "lz_match_finder.hpp"
+
+#include <cstring>
+
+#include "lz_format.hpp"
+
+namespace {
+
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+constexpr uint32_t kWindow = lzformat::kWindowSize;
+constexpr uint32_t kHash3Bits = 16;
+// Slide once the buffer holds this much: keep between one and two windows of history.
+constexpr uint32_t kSlideAt = 16 * kWindow;
+
+inline uint32_t Load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+inline uint32_t Hash3(const uint8_t* p) {
+    return ((uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]) * 2654435761u) >> (32 - kHash3Bits);
+}
+
+inline uint32_t Hash4(const uint8_t* p, uint32_t bits) { return (Load32(p) * 2654435761u) >> (32 - bits); }
+
+inline uint32_t Key2(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
+
+// Shortest length a match at this distance must have to be codable.
+inline uint32_t MinLength(uint32_t distance) {
+    if (distance <= 256) return 2;
+    return lzformat::kMinLongLength + lzformat::LengthAdjustment(distance);
+}
+
+}  // namespace
+
+LzMatchFinder::LzMatchFinder() { Reset(); }
+
+void LzMatchFinder::Reset(uint32_t historyHint) {
+    uint32_t slots = 1u << 16;
+    while (slots < historyHint && slots < kWindow) slots <<= 1;
+    chainMask_ = slots - 1;
+    hash4Bits_ = 16;
+    while ((1u << hash4Bits_) < slots / 4 && hash4Bits_ < 20) ++hash4Bits_;
+    buffer_.clear();
+    head2_.assign(1u << 16, kNone);
+    head3_.assign(1u << kHash3Bits, kNone);
+    head4_.assign(1u << hash4Bits_, kNone);
+    chain_.assign(slots, kNone);
+}
+
+uint32_t LzMatchFinder::Append(const uint8_t* data, size_t size) {
+    if (buffer_.size() + size > kSlideAt) Slide();
+    const uint32_t start = uint32_t(buffer_.size());
+    buffer_.insert(buffer_.end(), data, data + size);
+    // Room for the 8-byte loads of MatchLength past the end.
+    buffer_.reserve(buffer_.size() + 8);
+    return start;
+}
+
+void LzMatchFinder::Slide() {
+    // Drop whole windows so that pos & chainMask_ is unchanged for the kept positions.
+    const uint32_t keepFrom = buffer_.size() > kWindow ? uint32_t(buffer_.size()) - kWindow : 0;
+    const uint32_t shift = keepFrom & ~(kWindow - 1);
+    if (shift == 0) return;
+    buffer_.erase(buffer_.begin(), buffer_.begin() + shift);
+    auto rebase = [shift](uint32_t& pos) { pos = (pos == kNone || pos < shift) ? kNone : pos - shift; };
+    for (uint32_t& pos : head2_) rebase(pos);
+    for (uint32_t& pos : head3_) rebase(pos);
+    for (uint32_t& pos : head4_) rebase(pos);
+    for (uint32_t& pos : chain_) rebase(pos);
+}
+
+void LzMatchFinder::Insert(uint32_t pos) {
+    const uint8_t* p = buffer_.data() + pos;
+    const uint32_t left = uint32_t(buffer_.size()) - pos;
+    if (left >= 2) head2_[Key2(p)] = pos;
+    if (left >= 3) head3_[Hash3(p)] = pos;
+    if (left >= 4) {
+        const uint32_t h = Hash4(p, hash4Bits_);
+        chain_[pos & chainMask_] = head4_[h];
+        head4_[h] = pos;
+    }
+}
+
+void LzMatchFinder::Skip(uint32_t pos) { Insert(pos); }
+
+uint32_t LzMatchFinder::MatchLength(uint32_t pos, uint32_t distance, uint32_t maxLength) const {
+    const uint8_t* a = buffer_.data() + pos;
+    const uint8_t* b = a - distance;
+    uint32_t length = 0;
+    while (length + 8 <= maxLength) {
+        uint64_t x, y;
+        std::memcpy(&x, a + length, 8);
+        std::memcpy(&y, b + length, 8);
+        if (x != y) return length + uint32_t(__builtin_ctzll(x ^ y) >> 3);
+        length += 8;
+    }
+    while (length < maxLength && a[length] == b[length]) ++length;
+    return length;
+}
+
+uint32_t LzMatchFinder::FindMatches(uint32_t pos, const MatchSearchLimits& limits, LzMatch* out) {
+    const uint32_t size = uint32_t(buffer_.size());
+    uint32_t maxLength = size - pos;
+    if (maxLength > lzformat::kMaxMatch) maxLength = lzformat::kMaxMatch;
+    uint32_t count = 0;
+    if (maxLength < 2) {
+        Insert(pos);
+        return 0;
+    }
+    const uint8_t* p = buffer_.data() + pos;
+    uint32_t best = 1;
+    auto consider = [&](uint32_t candidate) {
+        if (candidate == kNone || candidate >= pos) return false;
+        const uint32_t distance = pos - candidate;
+        if (distance > chainMask_ + 1) return false;
+        const uint32_t length = MatchLength(pos, distance, maxLength);
+        if (length > best && length >= MinLength(distance)) {
+            // Lengths only grow, so a longer match replaces none of the listed ones.
+            best = length;
+            out[count++] = LzMatch{length, distance};
+            return length >= limits.niceLength || length == maxLength;
+        }
+        return false;
+    };
+
+    bool done = consider(head2_[Key2(p)]);
+    if (!done && maxLength >= 3) done = consider(head3_[Hash3(p)]);
+    if (!done && maxLength >= 4) {
+        uint32_t candidate = head4_[Hash4(p, hash4Bits_)];
+        for (uint32_t depth = 0; depth < limits.chainDepth && candidate != kNone && count < kMaxMatchesPerPosition;
+             ++depth) {
+            if (candidate >= pos || pos - candidate > chainMask_ + 1) break;
+            // Cheap filter: the byte that would make the match longer must agree.
+            if (p[best] == buffer_[candidate + best] && consider(candidate)) break;
+            candidate = chain_[candidate & chainMask_];
+        }
+    }
+    Insert(pos);
+    return count;
+}
