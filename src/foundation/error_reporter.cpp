@@ -52,7 +52,12 @@ void ErrorReporter::OutOfMemory() {
 }
 
 void ErrorReporter::LogMessage(uint32_t id, const char* name) {
-    ErrorMessage(nullptr, MessageText(id), name != nullptr ? name : "");
+    // Fetching the text may touch the last-error code (a resource lookup); callers still
+    // want to see the code of the failure being reported.
+    uint32_t saved = LastErrorCode();
+    const char* text = MessageText(id);
+    SetLastErrorCode(saved);
+    ErrorMessage(nullptr, text, name != nullptr ? name : "");
 }
 
 void ErrorReporter::ReportOpenError(const char* name) { LogMessage(MsgCannotOpen, name); }
@@ -80,9 +85,9 @@ void ErrorReporter::ReportSeekError(const char* name) {
 }
 
 bool ErrorReporter::AskRetryWrite(const char* name) {
+    uint32_t saved = LastErrorCode();
     char text[FormatLimit];
     FormatN(text, sizeof(text), MessageText(MsgWriteError), name != nullptr ? name : "");
-    uint32_t saved = LastErrorCode();
     bool retry = AskRetryCancel(text, MessageText(MsgError));
     SetLastErrorCode(saved);
     return retry;

@@ -150,14 +150,16 @@ TEST_F(FileSystemTest, FolderTimes) {
     EXPECT_TRUE(entry.isDir);
     EXPECT_TRUE(DateTimeEqual(entry.mtime, modification));
 
-    // A read-only folder gets its times too and stays read-only.
+    // A folder flagged read-only (where the file system keeps that flag for folders)
+    // gets its times too and keeps its attributes.
     ASSERT_TRUE(SetAttributesOf(At("timed").c_str(), nullptr, kAttrReadOnly | kAttrDirectory));
+    uint32_t before = AttributesOf(At("timed").c_str(), nullptr);
     DateTime later = Noon(2010, 1, 2);
     DateTime empty;
     SetFolderTimes(At("timed").c_str(), &later, &empty, nullptr);
     ASSERT_TRUE(FindOne(At("timed").c_str(), nullptr, &entry));
     EXPECT_TRUE(DateTimeEqual(entry.mtime, later));
-    EXPECT_NE(entry.attributes & kAttrReadOnly, 0u);
+    EXPECT_EQ(entry.attributes, before);
     SetAttributesOf(At("timed").c_str(), nullptr, kAttrDirectory);
 }
 
