@@ -6,6 +6,9 @@
 // Delete: removes what value names inside the current folder (the destination).
 void RunDeleteCommand(const char* value);
 
+// The work of Delete in folder; folderIsRoot arms the guard against wildcards in a root.
+void DeleteMatching(const char* folder, const char* value, bool folderIsRoot);
+
 // Whether a Delete value stays inside the destination: a relative path without drive,
 // root, stream or parent-folder parts. Anything else deletes nothing.
 bool IsSafeDeleteValue(const char* value);

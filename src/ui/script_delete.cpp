@@ -67,12 +67,9 @@ bool IsRootFolder(const char* folder)
     return length <= StrLen(root);
 }
 
-void RunDeleteCommand(const char* value)
+void DeleteMatching(const char* folder, const char* value, bool folderIsRoot)
 {
     if (!IsSafeDeleteValue(value))
-        return;
-    char folder[NameBufferSize];
-    if (!GetCurrentFolder(folder, sizeof(folder)))
         return;
     char mask[NameBufferSize];
     StrCopyBounded(mask, folder, sizeof(mask));
@@ -82,8 +79,20 @@ void RunDeleteCommand(const char* value)
         return; // a cut mask would name something else
     StrCopy(mask + used, value);
 
+    // A link among the folders of the value would lead the search outside.
+    for (char* p = mask + used; *p != 0; p++) {
+        if (!IsPathSeparator(static_cast<unsigned char>(*p)))
+            continue;
+        char separator = *p;
+        *p = 0;
+        uint32_t attributes = AttributesOf(mask, nullptr);
+        *p = separator;
+        if (attributes != kNoAttributes && (attributes & kAttrReparsePoint) != 0)
+            return;
+    }
+
     // Wildcards in a root folder would sweep away whole folder trees of a drive.
-    bool guardRoot = IsRootFolder(folder) && HasWildcards(value, nullptr);
+    bool guardRoot = folderIsRoot && HasWildcards(value, nullptr);
 
     DirScanner scanner;
     scanner.SetPattern(mask);
@@ -102,4 +111,11 @@ void RunDeleteCommand(const char* value)
         if (FileExists(entry.name, entry.wideName) && !RemoveFile(entry.name, entry.wideName))
             MoveAside(entry);
     }
+}
+
+void RunDeleteCommand(const char* value)
+{
+    char folder[NameBufferSize];
+    if (GetCurrentFolder(folder, sizeof(folder)))
+        DeleteMatching(folder, value, IsRootFolder(folder));
 }

@@ -93,6 +93,14 @@ bool StartShellProgram(const ShellStart& start, ProgramHandle* process, bool* di
 
     struct stat info;
     bool exists = stat(path, &info) == 0;
+    size_t length = StrLen(path);
+    if (!exists && length + 5 <= sizeof(path)) {
+        // The shell also finds "name.exe" for "name".
+        StrCopy(path + length, ".exe");
+        exists = stat(path, &info) == 0;
+        if (!exists)
+            path[length] = 0;
+    }
     const char* program = nullptr;
     if (start.verb == nullptr && exists && IsExecutableFile(path))
         program = path;

@@ -105,7 +105,7 @@ TEST(MessageText, TranslateLookups)
         char category;
         const char* expected;
     } cases[] = {
-        {"upper-case key never matches", marker + "\f28968711=\"x\"", "Close", nullptr, 's', "Close"},
+        {"upper-case key never matches", marker + "\f077E53DF=\"x\"", "Install", "STARTDLG", '$', "Install"},
         {"dialog text with context", marker + "\f\f\f077e53df=\"Installieren\"\f", "Install", "STARTDLG", '$', "Installieren"},
         {"last line without separator", marker + "\f28968711=\"Zu\"", "Close", nullptr, 's', "Zu"},
         {"cut at the last quote", marker + "\f28968711=\"say \"hi\" now\" trailing", "Close", nullptr, 's', "say \"hi\" now"},
