@@ -143,6 +143,8 @@ ArchiveListing ReadArchiveListing(const std::string& path, const HeaderDecryptor
         const bool checkOk = HeaderCheck16(header.data() + 2, static_cast<uint32_t>(header.size() - 2)) ==
                              GetU16(header.data());
         if (encrypted && !checkOk) {
+            if (listing.entries.empty() && !listing.endFound)
+                throw PackError(path + ": wrong password, or the archive is damaged");
             listing.problems.push_back("a header failed its check (wrong password?)");
             break;
         }
@@ -198,6 +200,7 @@ ArchiveListing ReadArchiveListing(const std::string& path, const HeaderDecryptor
             }
             entry.time = DecodeModificationTime(dosTime, extension, extensionSize);
             entry.folder = !entry.service && (flags & PackEntryFlag::Folder) == PackEntryFlag::Folder;
+            entry.dataOffset = pos + stored;
             next += packed;
             if (entry.service && entry.name == "CMT" && leading) {
                 listing.hasComment = true;

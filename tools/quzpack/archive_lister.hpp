@@ -31,6 +31,7 @@ struct ListedEntry {
     uint8_t unpackVersion = 0;
     uint8_t method = 0;
     bool headerCheckFailed = false;
+    uint64_t dataOffset = 0;     // where the packed data starts in the file
 };
 
 struct ArchiveListing {

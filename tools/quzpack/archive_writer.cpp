@@ -10,8 +10,11 @@
 #include <memory>
 
 #include "block_stream.hpp"
+#include "encryption.hpp"
 #include "header_builder.hpp"
+#include "header_protection.hpp"
 #include "integrity/crc32.hpp"
+#include "lz_encoder.hpp"
 #include "pack_error.hpp"
 #include "time_encoding.hpp"
 
@@ -21,6 +24,12 @@ const size_t kReadChunk = 1 << 20;
 // From this size on a file's header carries the 64-bit size fields: its packed size
 // may outgrow 32 bits through encryption padding or incompressible data.
 const uint64_t kLargeFileThreshold = 0xE0000000u;
+// The LZ encoder works on whole files in memory; larger files are stored.
+const uint64_t kMaxCompressedFile = 1ull << 30;
+// Window-size bits of compressed entries: 4 MiB (64 KiB << 6).
+const uint16_t kWindowBits4M = 0x00C0;
+// Method version of everything written, and of the encryption's key derivation.
+const uint8_t kEncryptionVersion = 29;
 
 class FileReader {
 public:
@@ -56,13 +65,25 @@ public:
     PackSummary Run() {
         MainHeaderFields main;
         if (options_.volumes.split && !options_.volumes.oldScheme) main.flags |= PackMainFlag::NewNumbering;
+        if (Compressing() && options_.solid) main.flags |= PackMainFlag::Solid;
+        if (!options_.password.empty()) {
+            // One salt for the whole run: the self-extractor then derives the key once.
+            runSalt_ = RandomSalt();
+            runKey_ = CipherKeyFor(options_.password, &runSalt_, false);
+        }
+        if (options_.encryptHeaders) {
+            main.flags |= PackMainFlag::EncryptedHeaders;
+            main.hasEncryptionVersion = true;
+            main.encryptionVersion = kEncryptionVersion;
+            encryptedProtection_.reset(new EncryptedHeaderProtection(runSalt_, runKey_));
+        }
         Bytes prologue(kSignature, kSignature + sizeof kSignature);
         Bytes header = BuildMainHeader(main);
         prologue.insert(prologue.end(), header.begin(), header.end());
         volumes_.SetPrologue(prologue);
         volumes_.Open();
 
-        BlockStream stream(volumes_, protection_);
+        BlockStream stream(volumes_, encryptedProtection_ ? *encryptedProtection_ : plainProtection_);
         stream_ = &stream;
         if (options_.hasComment) WriteComment();
         for (const InputEntry& entry : scan_.entries) {
@@ -102,16 +123,66 @@ private:
         ++summary_.folders;
     }
 
+    bool Compressing() const { return options_.level > 0; }
+
+    // Key and salt of the next encrypted file: the run's, or a fresh pair.
+    const CipherKey& FileKey(EntryHeaderFields& fields) {
+        if (options_.saltPerFile) {
+            fileSalt_ = RandomSalt();
+            fileKey_ = CipherKeyFor(options_.password, &fileSalt_, false);
+        } else {
+            fileSalt_ = runSalt_;
+            fileKey_ = runKey_;
+        }
+        fields.flags |= PackEntryFlag::Encrypted;
+        fields.hasSalt = true;
+        fields.salt = fileSalt_;
+        return fileKey_;
+    }
+
     void WriteFile(const InputEntry& entry) {
         EntryHeaderFields fields = BaseFields(entry);
         fields.attributes = kAttrArchive | (entry.readOnly ? kAttrReadOnly : 0);
         fields.forceLargeSizes = entry.size >= kLargeFileThreshold;
 
         FileReader reader(entry.diskPath);
+        uint64_t packed = 0;
+        uint64_t unpacked = 0;
+        // Empty files are stored: an empty compressed stream would still cost a stream.
+        if (Compressing() && entry.size > 0 && entry.size <= kMaxCompressedFile) {
+            WriteCompressed(entry, fields, reader, packed, unpacked);
+        } else {
+            if (Compressing() && entry.size > kMaxCompressedFile)
+                summary_.warnings.push_back(entry.diskPath + ": larger than 1 GiB, stored without compression");
+            WriteStreamed(entry, fields, reader, packed, unpacked);
+        }
+        ++summary_.files;
+        summary_.unpackedBytes += unpacked;
+        summary_.packedBytes += packed;
+    }
+
+    void NoteSizeChange(const InputEntry& entry, FileReader& reader, uint64_t done, uint8_t* scratch) {
+        if (done < entry.size)
+            summary_.warnings.push_back(entry.diskPath + ": shrank while being read; stored " +
+                                        std::to_string(done) + " bytes");
+        else if (reader.Read(scratch, 1) != 0)
+            summary_.warnings.push_back(entry.diskPath + ": grew while being read; stored its first " +
+                                        std::to_string(done) + " bytes");
+    }
+
+    // Stored data, read and written in chunks so that files of any size pass.
+    void WriteStreamed(const InputEntry& entry, EntryHeaderFields& fields, FileReader& reader, uint64_t& packed,
+                       uint64_t& unpacked) {
+        const bool encrypt = !options_.password.empty() && entry.size > 0;
+        const CipherKey* key = encrypt ? &FileKey(fields) : nullptr;
         PartWriter part(*stream_);
         part.Begin(fields, entry.size > 0);
+        std::unique_ptr<EncryptingSink> encryptor;
         ByteSink* head = &part;
-
+        if (key != nullptr) {
+            encryptor.reset(new EncryptingSink(*key, part));
+            head = encryptor.get();
+        }
         std::unique_ptr<uint8_t[]> buffer(new uint8_t[kReadChunk]);
         uint32_t crc = 0xFFFFFFFFu;
         uint64_t done = 0;
@@ -123,16 +194,54 @@ private:
             head->Put(buffer.get(), got);
             done += got;
         }
-        if (done < entry.size)
-            summary_.warnings.push_back(entry.diskPath + ": shrank while being read; stored " +
-                                        std::to_string(done) + " bytes");
-        else if (reader.Read(buffer.get(), 1) != 0)
-            summary_.warnings.push_back(entry.diskPath + ": grew while being read; stored its first " +
-                                        std::to_string(done) + " bytes");
+        if (encryptor) encryptor->Finish();
+        NoteSizeChange(entry, reader, done, buffer.get());
         part.Finish(~crc, done);
-        ++summary_.files;
-        summary_.unpackedBytes += done;
-        summary_.packedBytes += part.PackedTotal();
+        packed = part.PackedTotal();
+        unpacked = done;
+    }
+
+    // Compressed data: the whole file through the LZ encoder, then (encrypted) into parts.
+    void WriteCompressed(const InputEntry& entry, EntryHeaderFields& fields, FileReader& reader,
+                         uint64_t& packed, uint64_t& unpacked) {
+        std::vector<uint8_t> data(static_cast<size_t>(entry.size));
+        size_t done = 0;
+        while (done < data.size()) {
+            size_t got = reader.Read(data.data() + done, std::min<size_t>(kReadChunk, data.size() - done));
+            if (got == 0) break;
+            done += got;
+        }
+        uint8_t scratch[1];
+        NoteSizeChange(entry, reader, done, scratch);
+        data.resize(done);
+        const uint32_t crc = ~Crc32(0xFFFFFFFFu, data.data(), static_cast<uint32_t>(data.size()));
+
+        LzEncoderState* state = options_.solid ? &solidState_ : nullptr;
+        const bool continues = state != nullptr && state->ContinuesStream();
+        std::vector<uint8_t> encoded = EncodeLz(data.data(), data.size(), options_.level, state);
+        const std::vector<uint8_t>* body = &encoded;
+        if (state == nullptr && encoded.size() >= data.size()) {
+            // Incompressible: stored costs less. (A solid stream cannot leave a file out.)
+            body = &data;
+        } else {
+            fields.method = static_cast<uint8_t>(kMethodStored + options_.level);
+            fields.flags |= kWindowBits4M;
+            if (continues) fields.flags |= PackEntryFlag::Solid;
+        }
+        const bool encrypt = !options_.password.empty() && !body->empty();
+        const CipherKey* key = encrypt ? &FileKey(fields) : nullptr;
+        PartWriter part(*stream_);
+        part.Begin(fields, !body->empty());
+        if (key != nullptr) {
+            EncryptingSink encryptor(*key, part);
+            encryptor.Put(body->data(), body->size());
+            encryptor.Finish();
+        } else {
+            part.Put(body->data(), body->size());
+        }
+        part.Finish(crc, data.size());
+        packed = part.PackedTotal();
+        unpacked = data.size();
     }
 
     void WriteComment() {
@@ -156,7 +265,13 @@ private:
     const ScanResult& scan_;
     const PackOptions& options_;
     VolumeSet volumes_;
-    HeaderProtection protection_;
+    HeaderProtection plainProtection_;
+    std::unique_ptr<EncryptedHeaderProtection> encryptedProtection_;
+    Salt runSalt_{};
+    CipherKey runKey_;
+    Salt fileSalt_{};
+    CipherKey fileKey_;
+    LzEncoderState solidState_;
     BlockStream* stream_ = nullptr;
     PackSummary summary_;
 };
@@ -166,6 +281,9 @@ private:
 PackSummary WriteArchive(const ScanResult& scan, const PackOptions& options) {
     if (options.volumes.split && options.volumes.volumeSize < 64)
         throw PackError("the volume size is too small");
+    if (options.level < 0 || options.level > 5) throw PackError("the method must be 0 to 5");
+    if (options.encryptHeaders && options.password.empty())
+        throw PackError("encrypted headers need a password");
     ArchiveWriter writer(scan, options);
     return writer.Run();
 }

@@ -1,11 +1,13 @@
 // quzpack: writes QUZ archives, lists them and builds self-extractors.
 
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "archive_lister.hpp"
 #include "archive_writer.hpp"
+#include "header_protection.hpp"
 #include "command_line.hpp"
 #include "input_scanner.hpp"
 #include "pack_error.hpp"
@@ -15,6 +17,9 @@
 
 namespace {
 
+// Compression unless -m0 asks for stored entries.
+const int kDefaultLevel = 3;
+
 int ReportWarnings(const std::vector<std::string>& warnings) {
     for (const std::string& warning : warnings) std::cerr << "quzpack: warning: " << warning << "\n";
     return warnings.empty() ? PackExit::Success : PackExit::Warning;
@@ -23,7 +28,7 @@ int ReportWarnings(const std::vector<std::string>& warnings) {
 int RunAdd(const CommandLine& line) {
     PackOptions options;
     options.nameForm = line.nameForm;
-    options.level = line.level < 0 ? 0 : line.level;
+    options.level = line.level < 0 ? kDefaultLevel : line.level;
     options.solid = line.solid;
     options.saltPerFile = line.saltPerFile;
     options.encryptHeaders = line.encryptHeaders;
@@ -38,7 +43,12 @@ int RunAdd(const CommandLine& line) {
         options.hasComment = true;
         options.comment = LoadCommentFile(line.commentFile, line.commentForm);
     }
-    if (line.encrypt) throw PackError("encryption is not available yet");
+    std::vector<std::string> notes;
+    if (line.encrypt) {
+        options.password = ObtainPassword(line.passwordEnv, true);
+        if (options.hasComment && line.encryptHeaders)
+            notes.push_back("the comment is the self-extractor's script and is stored unencrypted");
+    }
 
     // The archive being replaced is not packed into itself.
     std::set<FileIdentity> skip;
@@ -47,7 +57,15 @@ int RunAdd(const CommandLine& line) {
     ScanResult scan = ScanInputs(line.inputs, skip);
     if (scan.entries.empty()) throw PackError("nothing to pack");
 
-    PackSummary summary = WriteArchive(scan, options);
+    PackSummary summary;
+    try {
+        summary = WriteArchive(scan, options);
+    } catch (...) {
+        WipePassword(options.password);
+        throw;
+    }
+    WipePassword(options.password);
+    summary.warnings.insert(summary.warnings.end(), notes.begin(), notes.end());
     std::cout << "wrote " << summary.volumes.front();
     if (summary.volumes.size() > 1) std::cout << " and " << summary.volumes.size() - 1 << " more volumes";
     std::cout << ": " << summary.files << " files, " << summary.folders << " folders, "
@@ -68,7 +86,13 @@ int RunSfx(const CommandLine& line) {
 }
 
 int RunList(const CommandLine& line) {
-    ArchiveListing listing = ReadArchiveListing(line.archive, nullptr);
+    std::unique_ptr<PasswordHeaderDecryptor> decryptor;
+    if (line.encrypt) {
+        std::string password = ObtainPassword(line.passwordEnv, false);
+        decryptor.reset(new PasswordHeaderDecryptor(password, false));
+        WipePassword(password);
+    }
+    ArchiveListing listing = ReadArchiveListing(line.archive, decryptor.get());
     PrintListing(line.archive, listing, std::cout);
     return listing.problems.empty() ? PackExit::Success : PackExit::Warning;
 }
