@@ -191,9 +191,18 @@ std::vector<std::string> BuildSelfExtractor(const SfxRequest& request) {
     if (IdentityOf(modulePath, id)) inputs.push_back(id);
     for (const std::string& source : sources)
         if (IdentityOf(source, id)) inputs.push_back(id);
-    for (const std::string& output : outputs) CheckOutputName(output, request.overwrite, inputs);
+    // A further volume whose name does not change (old.quz -> old.exe keeps old.q00)
+    // is already in place.
+    std::vector<bool> inPlace(outputs.size(), false);
+    for (size_t i = 1; i < outputs.size(); ++i) {
+        FileIdentity source, output;
+        inPlace[i] = IdentityOf(sources[i], source) && IdentityOf(outputs[i], output) && source == output;
+    }
+    for (size_t i = 0; i < outputs.size(); ++i)
+        if (!inPlace[i]) CheckOutputName(outputs[i], request.overwrite, inputs);
 
     WriteOutput(outputs[0], {Piece{&module, ""}, Piece{nullptr, sources[0]}}, true);
-    for (size_t i = 1; i < sources.size(); ++i) WriteOutput(outputs[i], {Piece{nullptr, sources[i]}}, false);
+    for (size_t i = 1; i < sources.size(); ++i)
+        if (!inPlace[i]) WriteOutput(outputs[i], {Piece{nullptr, sources[i]}}, false);
     return outputs;
 }
