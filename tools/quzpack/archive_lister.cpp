@@ -98,6 +98,12 @@ ArchiveListing ReadArchiveListing(const std::string& path, const HeaderDecryptor
         throw PackError(path + ": the headers are encrypted; give the password (-p or --password-env)");
 
     bool leading = true;  // still among the blocks right after the main header
+    // A wrong password shows as garbage in the first encrypted header.
+    auto damaged = [&](const std::string& problem) {
+        if (encrypted && listing.entries.empty())
+            throw PackError(path + ": wrong password, or the archive is damaged");
+        listing.problems.push_back(problem);
+    };
     while (pos < input.Length()) {
         uint8_t salt[8];
         uint64_t headerPos = pos;
@@ -112,12 +118,12 @@ ArchiveListing ReadArchiveListing(const std::string& path, const HeaderDecryptor
             uint16_t size = GetU16(header.data() + 5);
             size_t units = (size + 15u) / 16u * 16u;
             if (size < 7) {
-                listing.problems.push_back("a damaged header (wrong password?)");
+                damaged("a damaged header (wrong password?)");
                 break;
             }
             header.resize(units);
             if (input.ReadAt(headerPos, header.data(), units) < units) {
-                listing.problems.push_back("the archive ends inside a header");
+                damaged("the archive ends inside a header");
                 break;
             }
             decryptor->Decrypt(salt, header.data(), units);
@@ -143,9 +149,7 @@ ArchiveListing ReadArchiveListing(const std::string& path, const HeaderDecryptor
         const bool checkOk = HeaderCheck16(header.data() + 2, static_cast<uint32_t>(header.size() - 2)) ==
                              GetU16(header.data());
         if (encrypted && !checkOk) {
-            if (listing.entries.empty() && !listing.endFound)
-                throw PackError(path + ": wrong password, or the archive is damaged");
-            listing.problems.push_back("a header failed its check (wrong password?)");
+            damaged("a header failed its check (wrong password?)");
             break;
         }
         uint64_t next = pos + stored;
