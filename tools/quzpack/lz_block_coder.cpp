@@ -9,7 +9,7 @@ using namespace lzformat;
 namespace {
 
 CodedSymbol Plain(uint16_t main) {
-    return CodedSymbol{main, kNoSymbol, 0, 0, kNoLow, 0, 0, 0};
+    return CodedSymbol{main, kNoSymbol, 0, 0, kNoLow, 0, 0, 0, 0};
 }
 
 constexpr uint32_t kMainOffset = 0;
@@ -50,7 +50,8 @@ void SymbolizeTokens(const std::vector<LzToken>& tokens, LzCodingState& state, s
             break;
         }
         case MatchCode::Long: {
-            const uint32_t value = token.length - kMinLongLength - LengthAdjustment(token.distance);
+            symbol.adjustment = uint8_t(LengthAdjustment(token.distance));
+            const uint32_t value = token.length - kMinLongLength - symbol.adjustment;
             const uint32_t slot = LengthSlot(value);
             symbol.main = uint16_t(kFirstLong + slot);
             symbol.lengthBits = kLengthBits[slot];

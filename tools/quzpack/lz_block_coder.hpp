@@ -25,6 +25,7 @@ struct CodedSymbol {
     uint8_t directBits;   // distance bits sent as they are (long, short)
     int8_t low;           // low-distance code 0..16; kNoLow none; kLowRepeated: the repeat covers it
     uint8_t lowValue;     // the low four distance bits a long match with slot > 9 needs
+    uint8_t adjustment;   // bytes the decoder adds to a long match's length (0..2)
     uint16_t lengthExtra;
     uint32_t directExtra;
 };

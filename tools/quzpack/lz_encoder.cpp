@@ -51,8 +51,10 @@ uint64_t SwitchBits(const std::vector<uint8_t>& tables) { return uint64_t(tables
 
 class FileEncoder {
 public:
-    FileEncoder(LzEncoderState::Impl& state, const LevelParams& params, bool solid, bool streamGoesOn)
-        : state_(state), params_(params), solid_(solid), streamGoesOn_(streamGoesOn) {}
+    FileEncoder(LzEncoderState::Impl& state, const LevelParams& params, bool solid, bool streamGoesOn,
+                LzEncoderStats* stats)
+        : state_(state), params_(params), solid_(solid), streamGoesOn_(streamGoesOn),
+          stats_(stats != nullptr ? *stats : ignored_) {}
 
     std::vector<uint8_t> Encode(const uint8_t* data, size_t size) {
         const uint32_t start = state_.finder.Append(data, size);
@@ -111,6 +113,8 @@ private:
                 coding.lastLowDist = reusedLast;
                 coding.lowDistRepeat = reusedRepeat;
                 reused.pop_back();
+                Count(reused);
+                stats_.tablesKeptAcrossFiles++;
                 WriteSymbols(out_, reused, state_.tables);
                 WriteBlockEnd(state_.tables, lastBlock);
                 return;
@@ -118,13 +122,16 @@ private:
             // Leave the old tables at once: code 256 with "new tables follow".
             WriteSymbols(out_, {BlockEndSymbol()}, state_.tables);
             out_.WriteBits(1, 1);
+            stats_.blockEndsWithTables++;
         }
-        WriteTableSet(out_, freshTables, coding.prevLengths);
+        stats_.tableSets++;
+        if (WriteTableSet(out_, freshTables, coding.prevLengths)) stats_.deltaTableSets++;
         coding.prevLengths = freshTables;
         state_.tables = freshTables;
         coding.lastLowDist = freshLast;
         coding.lowDistRepeat = freshRepeat;
         fresh.pop_back();
+        Count(fresh);
         WriteSymbols(out_, fresh, freshTables);
         WriteBlockEnd(freshTables, lastBlock);
     }
@@ -136,17 +143,39 @@ private:
         WriteSymbols(out_, {BlockEndSymbol()}, tables);
         if (!lastBlock) {
             out_.WriteBits(1, 1);
+            stats_.blockEndsWithTables++;
             return;
         }
+        stats_.fileEnds++;
         out_.WriteBits(0, 1);
         out_.WriteBits(streamGoesOn_ ? 0 : 1, 1);
         state_.coding.haveTables = streamGoesOn_;
+    }
+
+    void Count(const std::vector<CodedSymbol>& symbols) {
+        for (const CodedSymbol& s : symbols) {
+            if (s.main < 256) {
+                stats_.literals++;
+            } else if (s.main == lzformat::kRepeatLast) {
+                stats_.lastMatchRepeats++;
+            } else if (s.main < lzformat::kFirstShort) {
+                stats_.recentMatches[s.main - lzformat::kFirstRecent]++;
+            } else if (s.main < lzformat::kFirstLong) {
+                stats_.shortMatches++;
+            } else {
+                stats_.longMatches++;
+                if (s.adjustment > 0) stats_.longMatchesLengthened++;
+            }
+            if (s.low == int8_t(lzformat::kLowDistRepeat)) stats_.lowDistRepeats++;
+        }
     }
 
     LzEncoderState::Impl& state_;
     const LevelParams params_;
     const bool solid_;
     const bool streamGoesOn_;
+    LzEncoderStats ignored_;
+    LzEncoderStats& stats_;
     BitWriter out_;
 };
 
@@ -173,7 +202,7 @@ std::vector<uint8_t> EncodeLz(const uint8_t* data, size_t size, const LzEncoderO
         impl.tables.clear();
         impl.started = true;
     }
-    FileEncoder encoder(impl, params, solid, solidStateOrNull != nullptr);
+    FileEncoder encoder(impl, params, solid, solidStateOrNull != nullptr, options.stats);
     return encoder.Encode(data, size);
 }
 

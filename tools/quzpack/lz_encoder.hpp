@@ -25,11 +25,28 @@
 #include <memory>
 #include <vector>
 
+// What the encoder wrote, added up over the calls that are given the same record.
+struct LzEncoderStats {
+    uint64_t literals = 0;
+    uint64_t longMatches = 0;
+    uint64_t longMatchesLengthened = 0;  // at distances of 0x2000 or more
+    uint64_t shortMatches = 0;
+    uint64_t recentMatches[4] = {0, 0, 0, 0};
+    uint64_t lastMatchRepeats = 0;       // code 258
+    uint64_t lowDistRepeats = 0;         // low-distance code 16
+    uint64_t tableSets = 0;
+    uint64_t deltaTableSets = 0;
+    uint64_t tablesKeptAcrossFiles = 0;  // solid files that began in the previous tables
+    uint64_t blockEndsWithTables = 0;    // code 256 followed by a new table set
+    uint64_t fileEnds = 0;
+};
+
 struct LzEncoderOptions {
     int level = 3;
     // Input bytes coded with one table set; 0 takes the level's default. Tests use small
     // values to get streams with many table sets.
     uint32_t blockBytes = 0;
+    LzEncoderStats* stats = nullptr;  // optional
 };
 
 class LzEncoderState {

@@ -103,7 +103,7 @@ TableEncoding Best(const std::vector<uint8_t>& lengths, const std::vector<uint8_
 
 }  // namespace
 
-void WriteTableSet(BitWriter& out, const std::vector<uint8_t>& lengths, const std::vector<uint8_t>& previous) {
+bool WriteTableSet(BitWriter& out, const std::vector<uint8_t>& lengths, const std::vector<uint8_t>& previous) {
     const TableEncoding encoding = Best(lengths, previous);
     out.AlignToByte();
     out.WriteBits(0, 1);  // LZ block
@@ -114,6 +114,7 @@ void WriteTableSet(BitWriter& out, const std::vector<uint8_t>& lengths, const st
         out.WriteBits(codes[item.symbol], encoding.codeLengths[item.symbol]);
         out.WriteBits(item.extraValue, item.extraBits);
     }
+    return encoding.delta;
 }
 
 uint64_t TableSetBits(const std::vector<uint8_t>& lengths, const std::vector<uint8_t>& previous) {

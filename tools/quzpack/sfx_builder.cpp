@@ -88,13 +88,6 @@ void CheckOutputName(const std::string& path, bool overwrite, const std::vector<
     if (!overwrite) throw PackError(path + " exists (use -f to replace it)");
 }
 
-std::string InsertPartNumber(const std::string& name) {
-    size_t slash = name.find_last_of('/');
-    size_t dot = name.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return name + ".part1";
-    return name.substr(0, dot) + ".part1" + name.substr(dot);
-}
-
 }  // namespace
 
 std::string DefaultModulePath() {
@@ -182,7 +175,6 @@ std::vector<std::string> BuildSelfExtractor(const SfxRequest& request) {
 
     std::vector<std::string> outputs{request.output};
     if (sources.size() > 1) {
-        if (!oldScheme && !NameHasDigit(request.output)) outputs[0] = InsertPartNumber(request.output);
         for (size_t i = 1; i < sources.size(); ++i) outputs.push_back(NextVolumeName(outputs.back(), oldScheme));
     }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Self-extractors: a copy of the module followed by the archive. For a multi-volume
 // archive the first volume becomes the self-extractor and the further volumes are copied
-// beside it under the names the module will look for (computed from the output's name).
+// beside it under the names the module will look for (computed from the output's name:
+// setup.exe is followed by setup.part2.quz ..., or by setup.q00 ... in the old scheme).
 
 #include <string>
 #include <vector>

@@ -148,6 +148,41 @@ TEST(LzRoundTripStreams, SolidChainDecodesFileAfterFile) {
     }
 }
 
+// Text, records and far repeats together, coded in several table sets and then as a
+// solid chain: the encoder must reach for every code the decoder knows.
+TEST(LzRoundTripStreams, EncoderUsesEveryCode) {
+    for (int level : {3, 5}) {
+        Bytes input = Text(150000, 12);
+        for (const Bytes& part : {Records(20000, 13), RepeatAt(0x40000, 2, 14), Text(60000, 15)})
+            input.insert(input.end(), part.begin(), part.end());
+        LzEncoderStats stats;
+        LzEncoderOptions options;
+        options.level = level;
+        options.blockBytes = 200000;
+        options.stats = &stats;
+        LzEncoderState state;
+        lztest::DecoderRig rig;
+        const Bytes packed = EncodeLz(input.data(), input.size(), options, &state);
+        ASSERT_TRUE(rig.Decode(packed, int64_t(input.size())).output == input);
+        const Bytes small = Text(3000, 16);
+        const Bytes next = EncodeLz(small.data(), small.size(), options, &state);
+        ASSERT_TRUE(rig.Decode(next, int64_t(small.size()), true).output == small);
+
+        EXPECT_GT(stats.literals, 0u) << level;
+        EXPECT_GT(stats.longMatches, 0u) << level;
+        EXPECT_GT(stats.longMatchesLengthened, 0u) << level;
+        EXPECT_GT(stats.shortMatches, 0u) << level;
+        for (int i = 0; i < 4; ++i) EXPECT_GT(stats.recentMatches[i], 0u) << level << " recent " << i;
+        EXPECT_GT(stats.lastMatchRepeats, 0u) << level;
+        EXPECT_GT(stats.lowDistRepeats, 0u) << level;
+        EXPECT_GT(stats.tableSets, 2u) << level;
+        EXPECT_GT(stats.deltaTableSets, 0u) << level;
+        EXPECT_GT(stats.blockEndsWithTables, 0u) << level;
+        EXPECT_EQ(stats.tablesKeptAcrossFiles, 1u) << level;
+        EXPECT_EQ(stats.fileEnds, 2u) << level;
+    }
+}
+
 TEST(LzRoundTripStreams, SolidFilesMatchIntoEarlierFiles) {
     const Bytes text = Text(100000, 6);
     LzEncoderState state;

@@ -27,6 +27,36 @@ void PutLongMatch(BitWriter& w, const TableSet& t, uint32_t codedLength, uint32_
     Put(w, t.lowDist, lowSymbol >= 0 ? uint32_t(lowSymbol) : (extra & 15));
 }
 
+void PutRecentMatch(BitWriter& w, const TableSet& t, uint32_t index, uint32_t length) {
+    Put(w, t.main, 259 + index);
+    const uint32_t value = length - 2;
+    uint32_t slot = 27;
+    while (kLengthBase[slot] > value) --slot;
+    Put(w, t.repLen, slot);
+    if (kLengthExtraBits[slot] > 0) w.Bits(value - kLengthBase[slot], kLengthExtraBits[slot]);
+}
+
+void PutShortMatch(BitWriter& w, const TableSet& t, uint32_t distance) {
+    const uint32_t value = distance - 1;
+    uint32_t slot = 7;
+    while (kShortDistBase[slot] > value) --slot;
+    Put(w, t.main, 263 + slot);
+    w.Bits(value - kShortDistBase[slot], kShortDistExtraBits[slot]);
+}
+
+std::vector<uint8_t> ExpectedOutput(const std::vector<Op>& ops) {
+    std::vector<uint8_t> out;
+    for (const Op& op : ops) {
+        if (op.length == 0) {
+            out.push_back(op.literal);
+            continue;
+        }
+        if (op.distance > out.size()) throw std::runtime_error("match before the start");
+        for (uint32_t i = 0; i < op.length; ++i) out.push_back(out[out.size() - op.distance]);
+    }
+    return out;
+}
+
 DecoderRig::DecoderRig() : decoder(new LzDecoder(&pipe)) { decoder->InitWindow(); }
 
 DecoderRig::~DecoderRig() { delete decoder; }

@@ -118,6 +118,21 @@ inline void PutFileEnd(BitWriter& w, const TableSet& t, bool nextTables = false)
 void PutLongMatch(BitWriter& w, const TableSet& t, uint32_t codedLength, uint32_t distance,
                   int lowSymbol = -1);
 
+// Recent-distance match (code 259 + index) of 2..257 bytes.
+void PutRecentMatch(BitWriter& w, const TableSet& t, uint32_t index, uint32_t length);
+
+// Short match (codes 263..270): length 2, distance 1..256.
+void PutShortMatch(BitWriter& w, const TableSet& t, uint32_t distance);
+
+// What a list of literals and matches decodes to, by the byte-at-a-time rule, on a flat
+// buffer (no window): the expected output of hand-built streams.
+struct Op {
+    uint32_t length;  // 0: literal
+    uint32_t distance;
+    uint8_t literal;
+};
+std::vector<uint8_t> ExpectedOutput(const std::vector<Op>& ops);
+
 // Decodes packed bytes as one non-solid file (or the next file of a decoder).
 struct DecodeResult {
     std::vector<uint8_t> output;
