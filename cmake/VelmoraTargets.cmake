@@ -76,6 +76,9 @@ endif()
 if(NOT WIN32 AND EXISTS ${PROJECT_SOURCE_DIR}/src/ui/console/main.cpp)
     add_executable(sfx ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
     target_link_libraries(sfx PRIVATE velmora_ui_console ${VELMORA_CORE})
+    # The appended archive must start within the first 524,279 bytes of a self-extractor:
+    # the module is linked without symbols (the libraries keep theirs for the tests).
+    target_link_options(sfx PRIVATE -s)
 endif()
 if(WIN32 AND EXISTS ${PROJECT_SOURCE_DIR}/cmake/Win32Module.cmake)
     include(${PROJECT_SOURCE_DIR}/cmake/Win32Module.cmake)
