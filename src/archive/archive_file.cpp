@@ -193,7 +193,11 @@ bool ArchiveFile::LocateArchive(bool tolerateBadMainCrc) {
     return true;
 }
 
-void ArchiveFile::SkipToNextBlock() { Seek(SeekStart, nextBlock); }
+void ArchiveFile::SkipToNextBlock() {
+    // A damaged size may put the next block beyond what the system can seek to: that
+    // is the end of the archive, not a failure of the file (which would end the run).
+    if (!RawSeek(SeekStart, nextBlock)) Seek(SeekEnd, 0);
+}
 
 int32_t ArchiveFile::FindBlockOfType(uint8_t type) {
     for (uint32_t headersRead = 1;; ++headersRead) {
