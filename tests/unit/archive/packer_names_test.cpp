@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "archive/volumes.hpp"
 #include "quzpack/name_encoding.hpp"
 #include "quzpack/volume_names.hpp"
 
@@ -161,6 +162,7 @@ TEST(PackerVolumeNames, FollowBothSchemes) {
         {"setup.part09.quz", false, "setup.part10.quz"},
         {"setup.part99.quz", false, "setup.part100.quz"},
         {"dir.v2/setup.part1.quz", false, "dir.v2/setup.part2.quz"},
+        {"setup.exe", false, "setup.part2.quz"},  // no number: the first volume
         {"setup.exe", true, "setup.q00"},
         {"setup.quz", true, "setup.q00"},
         {"setup.q00", true, "setup.q01"},
@@ -170,6 +172,25 @@ TEST(PackerVolumeNames, FollowBothSchemes) {
         {"setup", true, "setup.q00"},
     };
     for (const Case& c : cases) EXPECT_EQ(NextVolumeName(c.name, c.old), c.next) << c.name;
+}
+
+TEST(PackerVolumeNames, AgreeWithTheModule) {
+    // The packer names volumes as the self-extractor will look for them.
+    const char* names[] = {"setup.part1.exe", "setup.part9.sfx", "a.part099.quz", "setup.exe", "setup",
+                           "setup.quz",       "setup.q09",       "setup.q99",     "x.999",     "name2.part1b.quz",
+                           "v1.2.part3.quz",  "9.quz",           "setup.",        "s.part1",   "inst.exe"};
+    for (const char* name : names) {
+        for (bool old : {false, true}) {
+            std::string packer = name;
+            char module[kVolumeNameSize];
+            std::strcpy(module, name);
+            for (int step = 0; step < 12; ++step) {
+                ASSERT_TRUE(MakeNextVolumeName(module, old));
+                packer = NextVolumeName(packer, old);
+                EXPECT_EQ(packer, module) << name << (old ? " old" : " new") << " step " << step;
+            }
+        }
+    }
 }
 
 TEST(PackerVolumeNames, FirstVolumeNames) {
