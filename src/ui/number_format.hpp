@@ -1,0 +1,18 @@
+#pragma once
+// Numbers as the replace prompt shows file sizes: decimal digits in groups of three,
+// separated by the user's thousands separator.
+
+#include <cstddef>
+#include <cstdint>
+
+// Size of the output buffer of FormatNumber.
+const size_t NumberTextSize = 20;
+
+// value (a signed 32-bit number) into out (NumberTextSize bytes), grouped with the user's
+// thousands separator. Platform half: the separator comes from the user's locale.
+void FormatNumber(int32_t value, char* out);
+
+// The same with a given separator (0: no grouping), for signed and for unsigned 64-bit
+// values, into out (size bytes, always terminated; a result that does not fit is cut).
+void FormatNumberWith(int32_t value, char separator, char* out, size_t size);
+void FormatUnsignedWith(uint64_t value, char separator, char* out, size_t size);
