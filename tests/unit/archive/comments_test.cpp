@@ -8,6 +8,7 @@
 #include "archive_test_support.hpp"
 #include "foundation/disk_file.hpp"
 #include "foundation/memory.hpp"
+#include "quzpack/lz_encoder.hpp"
 
 using namespace archive_bytes;
 
@@ -115,6 +116,24 @@ TEST_F(CommentsTest, CommentsThatAreAbsent) {
         EXPECT_EQ(nullptr, text);
         EXPECT_EQ(0, length);
     }
+}
+
+TEST_F(CommentsTest, APackedCommentIsDecodedByADecoderOfItsOwn) {
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "Text=line " + std::to_string(i % 7) + "\n";
+    Bytes plain(text.begin(), text.end());
+    Entry entry = ServiceEntry("CMT", EncodeLz(plain.data(), plain.size(), 3, nullptr));
+    entry.method = 0x33;
+    entry.unpackedSize = static_cast<int64_t>(plain.size());
+    entry.dataCrc = DataCrc(plain);
+    ASSERT_LT(entry.data.size(), plain.size());
+    std::string path = WriteWithComment(entry);
+    char* comment = nullptr;
+    int32_t length = 0;
+    ReadModuleComment(path.c_str(), &comment, &length);
+    ASSERT_NE(nullptr, comment);
+    EXPECT_EQ(text, std::string(comment, static_cast<size_t>(length)));
+    MemFree(comment);
 }
 
 TEST_F(CommentsTest, EmptyServiceDataUnpacksToAnEmptyArray) {
