@@ -25,6 +25,8 @@ struct Scratch {
     std::string moduleName;  // in the module's form
 };
 
+void RemoveScratch();
+
 Scratch& TheScratch() {
     static Scratch scratch = [] {
         Scratch s;
@@ -36,6 +38,7 @@ Scratch& TheScratch() {
         fs::create_directories(s.dest);
         s.module = s.root / "in" / "setup.sfx";
         s.moduleName = ToModulePath(s.module.string());
+        std::atexit(RemoveScratch);
         return s;
     }();
     return scratch;
@@ -54,6 +57,13 @@ void EmptyDestination(const fs::path& dest) {
         if (!it->is_symlink()) MakeWritable(it->path());
     }
     for (const auto& entry : fs::directory_iterator(dest, ec)) fs::remove_all(entry.path(), ec);
+}
+
+void RemoveScratch() {
+    const fs::path& root = TheScratch().root;
+    EmptyDestination(root);
+    std::error_code ec;
+    fs::remove(root, ec);
 }
 
 // Everything under the root must be the module's folder or lie inside the destination.
