@@ -4,6 +4,8 @@
 
 #include "ui/ui_operations.hpp"
 
+#include <sys/stat.h>
+
 using namespace fixture;
 using archive_bytes::Put32;
 
@@ -147,4 +149,25 @@ TEST_F(ExtractionTest, RefusedPasswordEndsThePassWithoutExtracting) {
     EXPECT_FALSE(DestExists("later.txt"));
     EXPECT_EQ(std::vector<std::string>{"Wrong password for secret.txt"}, Recorder().ErrorLines());
     EXPECT_EQ(2, uiState.errorCount);  // the refusal itself counts as one more error
+}
+
+TEST_F(ExtractionTest, FileContinuedFromAPreviousVolumeIsPassedOver) {
+    EXPECT_EQ(0, Extract(Archive({File("tail.bin", "second half", 0x0001), File("next.txt", "n")})));
+    EXPECT_FALSE(DestExists("tail.bin"));
+    EXPECT_EQ("n", DestRead("next.txt"));
+}
+
+TEST_F(ExtractionTest, DataShorterThanItsDeclaredSizeLeavesNoPreallocatedTail) {
+    // The check matches the ten bytes that are there: the file keeps exactly those.
+    Entry e = archive_bytes::FileEntry("short.bin", "ten bytes!");
+    e.unpackedSize = 1000;
+    EXPECT_EQ(0, Extract(Archive({archive_bytes::EntryBlock(e)})));
+    EXPECT_EQ("ten bytes!", DestRead("short.bin"));
+}
+
+TEST_F(ExtractionTest, OutputThatIsAPipeEndsTheRunWithAWriteError) {
+    ASSERT_EQ(0, mkfifo(ToSystemPath(dir.Join(Dest("pipe"))).c_str(), 0600));
+    Recorder().AddReplace('Y');
+    EXPECT_EXIT(Extract(Archive({File("pipe", "data")})), ::testing::ExitedWithCode(5),
+                "Write error in the file pipe");
 }
