@@ -115,6 +115,7 @@ struct Variant {
     bool encrypt;
     bool encryptHeaders;
     UnicodeNameForm names;
+    bool saltPerFile = false;
 };
 
 class PackerExtractionTest : public PackerRoundTripTest, public ::testing::WithParamInterface<Variant> {};
@@ -129,6 +130,7 @@ TEST_P(PackerExtractionTest, TheTreeComesBackWhole) {
     if (v.encrypt) {
         options.password = "pässword";
         options.encryptHeaders = v.encryptHeaders;
+        options.saltPerFile = v.saltPerFile;
         Recorder().AddPassword("pässword");
     }
     Pack({tree}, options);
@@ -144,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Variant{"solid", 5, true, false, false, UnicodeNameForm::Compact},
                       Variant{"encrypted", 0, false, true, false, UnicodeNameForm::Compact},
                       Variant{"encryptedSolid", 2, true, true, false, UnicodeNameForm::Compact},
-                      Variant{"encryptedHeaders", 1, false, true, true, UnicodeNameForm::Compact}),
+                      Variant{"encryptedHeaders", 1, false, true, true, UnicodeNameForm::Compact},
+                      Variant{"saltPerFile", 4, false, true, true, UnicodeNameForm::Utf8, true}),
     [](const ::testing::TestParamInfo<Variant>& info) { return std::string(info.param.label); });
 
 TEST_F(PackerRoundTripTest, AWrongPasswordLeavesNoFileBehind) {
