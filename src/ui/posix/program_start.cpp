@@ -122,7 +122,15 @@ bool StartShellProgram(const ShellStart& start, ProgramHandle* process, bool* di
     static char opener[kSystemPathSize];
     if (!exists || !FindOnPath("xdg-open", opener, sizeof(opener)))
         return false;
-    char* argv[] = {opener, path, nullptr};
+    // A relative name that looks like an option is given as "./name".
+    static char document[kSystemPathSize + 2];
+    if (path[0] == '-' && StrLen(path) + 3 <= sizeof(document)) {
+        StrCopy(document, "./");
+        StrCat(document, path);
+    } else {
+        StrCopyBounded(document, path, sizeof(document));
+    }
+    char* argv[] = {opener, document, nullptr};
     return Spawn(opener, argv, process);
 }
 

@@ -42,7 +42,8 @@ bool SaveLink(const char* target, const char* description, const char* fileName,
     if (FAILED(CoCreateInstance(ClsidShellLink, nullptr, CLSCTX_INPROC_SERVER, IidShellLinkA, link.Out())))
         return false;
     link->SetPath(target);
-    link->SetDescription(description);
+    if (description != nullptr)
+        link->SetDescription(description);
     if (icon != nullptr)
         link->SetIconLocation(icon, 0);
     if (arguments != nullptr)

@@ -327,3 +327,22 @@ TEST_F(ScriptTest, ShortcutsBecomeDesktopEntries)
 
     EXPECT_TRUE(home.Exists(".local\\share\\applications\\Named.desktop"));
 }
+
+TEST_F(ScriptTest, DocumentsOpenThroughXdgOpen)
+{
+    TempDir bin;
+    TempDir dest;
+    ASSERT_TRUE(bin.WriteFile("xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$VELMORA_TEST_OPENED\"\n"));
+    ASSERT_EQ(chmod(ToSystemPath(bin.Join("xdg-open")).c_str(), 0755), 0);
+    std::string path = ToSystemPath(bin.Path()) + ":" + (getenv("PATH") != nullptr ? getenv("PATH") : "");
+    EnvGuard pathGuard("PATH", path.c_str());
+    std::string opened = ToSystemPath(bin.Join("opened.txt"));
+    EnvGuard openedGuard("VELMORA_TEST_OPENED", opened.c_str());
+    ASSERT_TRUE(dest.WriteFile("readme.txt", "x"));
+    ASSERT_TRUE(dest.WriteFile("driver.inf", "x"));
+    FolderGuard inside(ToSystemPath(dest.Path()));
+
+    RunScript(nullptr, "Presetup=readme.txt\r\nPresetup=driver.inf\r\nPresetup=missing.txt", ScriptPass::Presetup);
+    std::string destSystem = ToSystemPath(dest.Path());
+    EXPECT_EQ(bin.ReadFile("opened.txt"), destSystem + "/readme.txt\n" + destSystem + "/driver.inf\n");
+}
