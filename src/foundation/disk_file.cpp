@@ -92,10 +92,11 @@ bool DiskFile::OpenOrReport(const char* newName, const wchar16* newWideName) {
 }
 
 bool DiskFile::Create(const char* newName, const wchar16* newWideName) {
-    bool wide = UseWide(newWideName);
-    intptr_t made = SystemFile::CreateAlways(newName != nullptr ? newName : "", newWideName, wide);
+    // A file still open here is closed first: creating the same name again must not
+    // meet this object's own handle.
     if (IsOpen()) Close();
-    handle = made;
+    bool wide = UseWide(newWideName);
+    handle = SystemFile::CreateAlways(newName != nullptr ? newName : "", newWideName, wide);
     created = true;
     StoreNames(newName, newWideName);
     if (IsOpen()) EnterIntoOpenFiles();

@@ -103,6 +103,16 @@ TEST_F(DiskFileTest, FailedOpenKeepsNamesFailedCreateStoresThem) {
     EXPECT_FALSE(made.IsOpen());
 }
 
+TEST_F(DiskFileTest, CreatingTheSameNameAgainStartsAnEmptyFile) {
+    DiskFile file;
+    ASSERT_TRUE(file.Create(dir.Join("again").c_str(), nullptr));
+    file.Write("first", 5);
+    ASSERT_TRUE(file.Create(file.name, file.wideName));  // its own names, still open
+    file.Write("2", 1);
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(dir.ReadFile("again"), "2");
+}
+
 TEST_F(DiskFileTest, OpenOrReportAndCreateOrReport) {
     DiskFile file;
     std::string missing = dir.Join("missing");
