@@ -114,7 +114,8 @@ ArchiveFile::ArchiveFile(ExtractionOptions* extractionOptions)
       encryptedHeaders(false),
       sfxOffset(0),
       brokenHeader(false),
-      computedHeaderCrc(0) {
+      computedHeaderCrc(0),
+      lookingAhead(false) {
     MemFill(headerSalt, 0, sizeof(headerSalt));
     MemFill(signatureBuffer, 0, sizeof(signatureBuffer));
     shareWrite = options->shareWrite;
@@ -183,10 +184,12 @@ bool ArchiveFile::LocateArchive(bool tolerateBadMainCrc) {
         PositionGuard guard(*this);
         int64_t savedStart = blockStart;
         int64_t savedNext = nextBlock;
+        lookingAhead = true;
         while (ReadBlockHeader() > 0 && currentType == BlockType::Service) {
             if (StrEqual(serviceHeader.name, "CMT") == 0) hasComment = true;
             SkipToNextBlock();
         }
+        lookingAhead = false;
         blockStart = savedStart;
         nextBlock = savedNext;
     }

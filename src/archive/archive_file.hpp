@@ -226,6 +226,10 @@ public:
     bool brokenHeader;
     uint16_t computedHeaderCrc;
 
+    // Set while LocateArchive looks ahead at the leading service blocks: damage found
+    // there is reported when the blocks are read for real, not twice.
+    bool lookingAhead;
+
 private:
     ExtractionOptions ownOptions;  // the default record when none is given
 };

@@ -18,6 +18,7 @@ const int64_t kFirstEncryptedBlock = 20;
 const int32_t kOldCommentFixedPart = 6;
 
 void ReportCorruptHeader(ArchiveFile& archive) {
+    if (archive.lookingAhead) return;
     LogArchiveMessage(MsgFileHeaderCorrupt, "???");
     archive.brokenHeader = true;
     errorReporter.SetExitCode(ExitCode::CrcError);
@@ -96,7 +97,7 @@ int32_t ArchiveFile::ReadBlockHeader() {
         // A block that starts fewer than 7 bytes before the end is taken as the end of
         // the archive; its bytes are not used.
         int64_t length = Length();
-        if (got > 0 || blockStart > length || previousNext > length) {
+        if (!lookingAhead && (got > 0 || blockStart > length || previousNext > length)) {
             LogArchiveMessage(MsgUnexpectedEnd, name);
             errorReporter.SetExitCode(ExitCode::Warning);
         }
@@ -119,8 +120,10 @@ int32_t ArchiveFile::ReadBlockHeader() {
     if (reader.Read(rest) < rest) {
         if (encrypted) return FailEncryptedHeader(*this);
         // The file ends inside the header: nothing of it is used.
-        LogArchiveMessage(MsgUnexpectedEnd, name);
-        errorReporter.SetExitCode(ExitCode::Warning);
+        if (!lookingAhead) {
+            LogArchiveMessage(MsgUnexpectedEnd, name);
+            errorReporter.SetExitCode(ExitCode::Warning);
+        }
         return 0;
     }
 

@@ -161,7 +161,7 @@ bool DecodeEntryBlock(ArchiveFile& archive, HeaderReader& reader, EntryHeader& h
     int32_t end = (header.blockFlags & EntryFlag::CrcCoversParsedOnly) != 0 ? reader.Position() : reader.Size();
     *check = reader.Check16(end);
     // With encrypted headers a mismatch means a wrong password; the caller reports it.
-    if (*check != header.headerCrc && !archive.encryptedHeaders) {
+    if (*check != header.headerCrc && !archive.encryptedHeaders && !archive.lookingAhead) {
         if (!isFile) AppendToName(header.name, "- ???");
         archive.brokenHeader = true;
         errorReporter.SetExitCode(ExitCode::Warning);

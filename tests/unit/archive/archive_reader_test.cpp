@@ -94,7 +94,7 @@ TEST_F(ArchiveReaderTest, AHeaderSizeBelowSevenEndsTheReadingAsCorrupt) {
         std::string path = WriteFile("small.quz", SimpleArchive({bad}));
         ASSERT_TRUE(archive.OpenAndLocate(path.c_str(), nullptr));
         EXPECT_EQ(0, archive.ReadBlockHeader());
-        EXPECT_TRUE(HasError("The file \"???\" header is corrupt"));
+        EXPECT_EQ(std::vector<std::string>{"The file \"???\" header is corrupt"}, ErrorLines());
         EXPECT_EQ(3, ExitCodeNow());
         EXPECT_TRUE(archive.brokenHeader);
     }
@@ -139,7 +139,8 @@ TEST_F(ArchiveReaderTest, AFileHeaderWithAWrongCheckIsStillReturnedWithAWarning)
     EXPECT_GT(archive.ReadBlockHeader(), 0);
     EXPECT_STREQ("docs\\a.txt", archive.fileHeader.name);
     EXPECT_EQ(5u, archive.fileHeader.packedSize);
-    EXPECT_TRUE(HasError("The file \"docs\\a.txt\" header is corrupt"));
+    // Reported once, although locating the archive already looked at the block.
+    EXPECT_EQ(std::vector<std::string>{"The file \"docs\\a.txt\" header is corrupt"}, ErrorLines());
     EXPECT_EQ(1, ExitCodeNow());
     EXPECT_TRUE(archive.brokenHeader);
 }
