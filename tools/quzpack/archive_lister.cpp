@@ -220,7 +220,7 @@ ArchiveListing ReadArchiveListing(const std::string& path, const HeaderDecryptor
             listing.entries.push_back(entry);
         } else {
             leading = leading && type == PackBlock::Service;
-            if (flags & PackEntryFlag::HasDataSize) next += GetU32(header.data() + 7);
+            if ((flags & PackEntryFlag::HasDataSize) && header.size() >= 11) next += GetU32(header.data() + 7);
         }
         if (next > input.Length()) {
             listing.problems.push_back("the archive ends inside the data of a block");

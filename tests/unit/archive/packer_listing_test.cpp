@@ -207,4 +207,27 @@ TEST_F(PackerListingTest, TheArchiveBeingReplacedIsNotPackedIntoItself) {
     EXPECT_EQ(names, (std::vector<std::u16string>{u"d\\a.txt", u"d"}));
 }
 
+TEST_F(PackerListingTest, DamagedArchivesAreReportedNotOverread) {
+    std::string tree = MakeSampleTree(Root());
+    PackOptions options = OptionsFor(Root() + "/good.quz");
+    options.hasComment = true;
+    options.comment = MakeComment(Bytes{'a', 'b'}, CommentForm::Auto, "x");
+    Pack({tree}, options);
+    const std::string good = ReadBytes(Root() + "/good.quz");
+    std::mt19937 rng(17);
+    for (int round = 0; round < 300; ++round) {
+        std::string bad = good;
+        if (round % 2 == 0) {
+            bad.resize(rng() % good.size());
+        } else {
+            for (int flips = 0; flips < 4; ++flips) bad[rng() % (bad.size() - 7) + 7] = static_cast<char>(rng());
+        }
+        WriteBytes(Root() + "/bad.quz", bad);
+        try {
+            ReadArchiveListing(Root() + "/bad.quz", nullptr);
+        } catch (const PackError&) {
+        }
+    }
+}
+
 }  // namespace
