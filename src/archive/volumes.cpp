@@ -179,6 +179,8 @@ bool OpenNextVolume(ArchiveFile& archive, const char* previousName, char* next, 
 
 bool SwitchToNextVolume(ArchiveFile& archive, DataPipe* pipe, char command) {
     (void)command;  // only extraction switches volumes in this program
+    // An archive closed after a wrong password has no position to come back to.
+    if (!archive.IsOpen()) return false;
     uint32_t type = archive.currentType;
     bool isEntry = type == BlockType::File || type == BlockType::Service;
     EntryHeader& header = type == BlockType::Service ? archive.serviceHeader : archive.fileHeader;
