@@ -1,5 +1,12 @@
 # Executables: the modules, the packer, the tests, the benchmarks and the fuzz targets.
 
+# velmora_link_module(target frontend): links the core with one user-interface implementation.
+# The core calls the front end and the front end calls the core, so the core is named on both
+# sides of it for the linker, which reads static libraries once in order.
+function(velmora_link_module target frontend)
+    target_link_libraries(${target} PRIVATE ${VELMORA_CORE} ${frontend} ${VELMORA_CORE})
+endfunction()
+
 # --- user-interface implementations (chosen at link time) --------------------------------
 velmora_frontend(velmora_ui_recorder ${PROJECT_SOURCE_DIR}/tests/support)
 target_link_libraries(velmora_ui_recorder PUBLIC ${VELMORA_CORE})
@@ -36,7 +43,8 @@ foreach(dir ${VELMORA_TEST_DIRS})
         list(APPEND all_tests ${dir_tests})
         # Per-subsystem runner, handy while working on one subsystem.
         add_executable(unit_tests_${dir} ${dir_tests})
-        target_link_libraries(unit_tests_${dir} PRIVATE velmora_ui_recorder ${VELMORA_CORE} ${VELMORA_GTEST})
+        velmora_link_module(unit_tests_${dir} velmora_ui_recorder)
+        target_link_libraries(unit_tests_${dir} PRIVATE ${VELMORA_GTEST})
         target_include_directories(unit_tests_${dir} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR})
         set_target_properties(unit_tests_${dir} PROPERTIES EXCLUDE_FROM_ALL ON)
         if(NOT WIN32)
@@ -49,7 +57,8 @@ if(NOT all_tests)
     set(all_tests ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
 endif()
 add_executable(unit_tests ${all_tests})
-target_link_libraries(unit_tests PRIVATE velmora_ui_recorder ${VELMORA_CORE} ${VELMORA_GTEST})
+velmora_link_module(unit_tests velmora_ui_recorder)
+target_link_libraries(unit_tests PRIVATE ${VELMORA_GTEST})
 target_include_directories(unit_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR})
 if(NOT WIN32)
     target_link_libraries(unit_tests PRIVATE quzpack_core)
@@ -75,7 +84,7 @@ endif()
 # --- the modules ----------------------------------------------------------------------------
 if(NOT WIN32 AND EXISTS ${PROJECT_SOURCE_DIR}/src/ui/console/main.cpp)
     add_executable(sfx ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
-    target_link_libraries(sfx PRIVATE velmora_ui_console ${VELMORA_CORE})
+    velmora_link_module(sfx velmora_ui_console)
     # The appended archive must start within the first 524,279 bytes of a self-extractor:
     # the module is linked without symbols (the libraries keep theirs for the tests).
     target_link_options(sfx PRIVATE -s)
@@ -100,7 +109,8 @@ if(NOT WIN32)
     foreach(src ${bench_sources})
         get_filename_component(stem ${src} NAME_WE)
         add_executable(bench_${stem} ${src})
-        target_link_libraries(bench_${stem} PRIVATE velmora_ui_recorder ${VELMORA_CORE} quzpack_core)
+        target_link_libraries(bench_${stem} PRIVATE quzpack_core)
+        velmora_link_module(bench_${stem} velmora_ui_recorder)
         target_include_directories(bench_${stem} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR})
         if(ZLIB_FOUND)
             target_link_libraries(bench_${stem} PRIVATE ZLIB::ZLIB)
@@ -123,7 +133,8 @@ if(NOT WIN32)
                 add_test(NAME replay_${stem} COMMAND ${stem} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${stem})
             endif()
         endif()
-        target_link_libraries(${stem} PRIVATE velmora_ui_recorder ${VELMORA_CORE} quzpack_core)
+        target_link_libraries(${stem} PRIVATE quzpack_core)
+        velmora_link_module(${stem} velmora_ui_recorder)
         target_include_directories(${stem} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR})
     endforeach()
 endif()
