@@ -3,6 +3,7 @@
 // (a document, an .inf) is handed to xdg-open when that exists. No command interpreter
 // ever sees the script's text.
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <spawn.h>
@@ -71,6 +72,34 @@ bool FindOnPath(const char* name, char* out, size_t size)
     return false;
 }
 
+// Programs come out of the archive without execute permission (the archive keeps only
+// the read-only attribute). A file below the current folder (the destination) that
+// starts like a program, with "#!" or the ELF signature, and belongs to this user gets
+// the user's execute bit, as its author meant it to run.
+bool MakeRunnable(const char* path)
+{
+    struct stat info;
+    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid())
+        return false;
+    static char folder[kSystemPathSize];
+    if (getcwd(folder, sizeof(folder)) == nullptr)
+        return false;
+    size_t folderLength = StrLen(folder);
+    if (folderLength == 0 || StrEqualN(path, folder, folderLength) != 0 ||
+        (folder[folderLength - 1] != '/' && path[folderLength] != '/'))
+        return false;
+    char head[4] = {0, 0, 0, 0};
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    ssize_t got = read(fd, head, sizeof(head));
+    bool program = (got >= 2 && head[0] == '#' && head[1] == '!') ||
+                   (got == 4 && MemEqual(head, "\x7f" "ELF", 4) == 0);
+    bool changed = program && fchmod(fd, (info.st_mode & 07777) | S_IXUSR) == 0;
+    close(fd);
+    return changed;
+}
+
 bool Spawn(const char* program, char** argv, ProgramHandle* process)
 {
     pid_t pid = 0;
@@ -102,7 +131,7 @@ bool StartShellProgram(const ShellStart& start, ProgramHandle* process, bool* di
             path[length] = 0;
     }
     const char* program = nullptr;
-    if (start.verb == nullptr && exists && IsExecutableFile(path))
+    if (start.verb == nullptr && exists && (IsExecutableFile(path) || (MakeRunnable(path) && IsExecutableFile(path))))
         program = path;
     else if (start.verb == nullptr && !exists && !HasSlash(path) && FindOnPath(path, found, sizeof(found)))
         program = found; // a bare name, as the shell finds it on the search path

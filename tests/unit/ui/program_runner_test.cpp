@@ -346,3 +346,22 @@ TEST_F(ScriptTest, DocumentsOpenThroughXdgOpen)
     std::string destSystem = ToSystemPath(dest.Path());
     EXPECT_EQ(bin.ReadFile("opened.txt"), destSystem + "/readme.txt\n" + destSystem + "/driver.inf\n");
 }
+
+TEST_F(ScriptTest, ExtractedProgramsWithoutExecuteBitStillRun)
+{
+    TempDir dest;
+    ASSERT_TRUE(dest.WriteFile("setup.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" > args.txt\n"));
+    ASSERT_TRUE(dest.WriteFile("notes.txt", "plain text"));
+    std::string script = ToSystemPath(dest.Join("setup.sh"));
+    std::string notes = ToSystemPath(dest.Join("notes.txt"));
+    ASSERT_EQ(chmod(script.c_str(), 0644), 0);
+    ASSERT_EQ(chmod(notes.c_str(), 0644), 0);
+    EnvGuard noOpener("PATH", "/nonexistent"); // no xdg-open: documents stay closed
+    FolderGuard inside(ToSystemPath(dest.Path()));
+
+    RunScript(nullptr, "Presetup=setup.sh --quiet\r\nPresetup=notes.txt", ScriptPass::Presetup);
+    EXPECT_EQ(dest.ReadFile("args.txt"), "--quiet\n");
+    struct stat info;
+    ASSERT_EQ(stat(notes.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u); // not a program: left as it was
+}
