@@ -1,0 +1,46 @@
+// The licence to accept before anything is extracted. A script without a licence text
+// never shows the dialog: it ends at once as accepted.
+#include "extraction/settings.hpp"
+#include "foundation/memory.hpp"
+#include "resources/resource_ids.h"
+#include "ui/script.hpp"
+#include "ui/win32/module/module_state.hpp"
+#include "ui/win32/module/start_dialog.hpp"
+#include "ui/win32/module/text_viewer.hpp"
+
+namespace {
+
+class LicenseDialog : public DialogBase {
+protected:
+    INT_PTR OnInitDialog() override {
+        ShowPanelBitmap(Item(IDC_LICENSE_BITMAP));
+        RunScript(window_, g_settings.scriptText, ScriptPass::License);
+        if (g_settings.licenseText == nullptr) {
+            End(1);
+            return TRUE;
+        }
+        if (licenseTextViewer != nullptr)
+            licenseTextViewer->ShowHtmlText(moduleResources.instance, Item(IDC_LICENSE_TEXT), g_settings.licenseText);
+        else
+            SetDlgItemTextA(window_, IDC_LICENSE_TEXT, g_settings.licenseText);
+        MemFree(g_settings.licenseText);
+        g_settings.licenseText = nullptr;
+        return TRUE;
+    }
+    void OnCommand(int id, int) override {
+        if (id == IDOK) End(1);
+        if (id == IDCANCEL) End(0);
+    }
+    INT_PTR OnMessage(UINT message, WPARAM, LPARAM lParam) override {
+        if (message == WM_CTLCOLORSTATIC) return PanelBackground(window_, IDC_LICENSE_BITMAP, lParam);
+        return FALSE;
+    }
+};
+
+}  // namespace
+
+int RunLicenseDialog(HWND owner) {
+    LicenseDialog dialog;
+    // A dialog that cannot be shown cannot be accepted.
+    return dialog.RunModal("LICENSEDLG", owner) == 1 ? 1 : 0;
+}
