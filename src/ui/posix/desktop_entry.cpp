@@ -11,6 +11,7 @@
 #include "foundation/posix/system_path.hpp"
 #include "foundation/strings.hpp"
 #include "ui/command_arguments.hpp"
+#include "ui/posix/runnable_file.hpp"
 #include "ui/program_runner.hpp"
 
 namespace {
@@ -92,11 +93,6 @@ void AddExecArgument(Text* out, const char* argument)
     out->Add('"');
 }
 
-bool IsExecutableFile(const char* path)
-{
-    struct stat info;
-    return stat(path, &info) == 0 && S_ISREG(info.st_mode) && access(path, X_OK) == 0;
-}
 
 bool WriteAll(const char* path, const Text& text)
 {
@@ -154,7 +150,7 @@ bool SaveShellLink(const char* target, const char* description, const char* file
         text.Add('\n');
     }
     text.Add("Exec=");
-    if (!IsExecutableFile(targetPath)) {
+    if (!IsExecutableFile(targetPath) && !(MakeRunnable(targetPath) && IsExecutableFile(targetPath))) {
         text.Add("xdg-open ");
     }
     AddExecArgument(&text, targetPath);

@@ -16,6 +16,7 @@
 #include "foundation/posix/system_path.hpp"
 #include "foundation/strings.hpp"
 #include "ui/command_arguments.hpp"
+#include "ui/posix/runnable_file.hpp"
 #include "ui/shell_calls.hpp"
 
 extern char** environ;
@@ -42,11 +43,6 @@ bool HasSlash(const char* path)
     return false;
 }
 
-bool IsExecutableFile(const char* path)
-{
-    struct stat info;
-    return stat(path, &info) == 0 && S_ISREG(info.st_mode) && access(path, X_OK) == 0;
-}
 
 // Finds an executable named name in the folders of PATH; out gets its path.
 bool FindOnPath(const char* name, char* out, size_t size)
@@ -70,34 +66,6 @@ bool FindOnPath(const char* name, char* out, size_t size)
         path = *end == ':' ? end + 1 : end;
     }
     return false;
-}
-
-// Programs come out of the archive without execute permission (the archive keeps only
-// the read-only attribute). A file below the current folder (the destination) that
-// starts like a program, with "#!" or the ELF signature, and belongs to this user gets
-// the user's execute bit, as its author meant it to run.
-bool MakeRunnable(const char* path)
-{
-    struct stat info;
-    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid())
-        return false;
-    static char folder[kSystemPathSize];
-    if (getcwd(folder, sizeof(folder)) == nullptr)
-        return false;
-    size_t folderLength = StrLen(folder);
-    if (folderLength == 0 || StrEqualN(path, folder, folderLength) != 0 ||
-        (folder[folderLength - 1] != '/' && path[folderLength] != '/'))
-        return false;
-    char head[4] = {0, 0, 0, 0};
-    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return false;
-    ssize_t got = read(fd, head, sizeof(head));
-    bool program = (got >= 2 && head[0] == '#' && head[1] == '!') ||
-                   (got == 4 && MemEqual(head, "\x7f" "ELF", 4) == 0);
-    bool changed = program && fchmod(fd, (info.st_mode & 07777) | S_IXUSR) == 0;
-    close(fd);
-    return changed;
 }
 
 bool Spawn(const char* program, char** argv, ProgramHandle* process)
