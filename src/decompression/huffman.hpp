@@ -67,7 +67,7 @@ inline DecodedSymbol DecodeSymbolFast(const HuffmanTable& table, uint32_t peek) 
     return DecodeLongCode(table, peek);
 }
 
-// Decodes and consumes one symbol from a BitReader or a BitCursor.
+// Decodes and consumes one symbol from a BitReader or a FastBitReader.
 template <class Reader>
 inline uint32_t DecodeSymbol(Reader& reader, const HuffmanTable& table) {
     const DecodedSymbol decoded = DecodeSymbolFast(table, reader.Peek16());

@@ -87,47 +87,54 @@ static inline void PushDistance(uint32_t* recent, uint32_t distance) {
     recent[0] = distance;
 }
 
-// The main loop keeps the decode position and the bit position in locals (stores into
-// the window could otherwise alias them) and writes them back around every call that
-// uses the members: refills, flushes, block ends, filter records, PPMd steps.
+// The main loop keeps the decode position, the reader and the fields it tests on every
+// symbol in locals (stores into the window could otherwise alias them) and writes them
+// back around every call that uses the members: refills, flushes, block ends, filter
+// records, PPMd steps.
 void LzDecoder::RunMainLoop() {
     uint8_t* const win = window;
-    BitCursor in = input.Cursor();
+    FastBitReader in;
+    input.Load(in);
     uint32_t pos = decodePos;
+    int32_t mark = refillMark;
+    uint32_t flushed = flushedPos;
+    int32_t mode = codingMode;
 
-#define VELMORA_SAVE_STATE()        \
-    do {                            \
-        input.SetCursor(in);        \
-        decodePos = pos & kWindowMask; \
-    } while (0)
-#define VELMORA_LOAD_STATE()  \
-    do {                      \
-        in = input.Cursor();  \
-        pos = decodePos;      \
-    } while (0)
+    auto save = [&] {
+        input.Store(in);
+        decodePos = pos & kWindowMask;
+    };
+    auto load = [&] {
+        input.Load(in);
+        pos = decodePos;
+        mark = refillMark;
+        flushed = flushedPos;
+        mode = codingMode;
+    };
 
     for (;;) {
         pos &= kWindowMask;
-        if (in.bytePos > refillMark) {
-            VELMORA_SAVE_STATE();
+        if (in.BytePos() > mark) {
+            save();
             const bool refilled = RefillInput();
-            VELMORA_LOAD_STATE();
+            load();
             if (!refilled) break;
         }
-        if (flushedPos != pos && ((flushedPos - pos) & kWindowMask) <= kFlushMargin) {
-            VELMORA_SAVE_STATE();
+        if (flushed != pos && ((flushed - pos) & kWindowMask) <= kFlushMargin) {
+            save();
             FlushWindow();
             if (writtenSize > expectedSize) return;  // the rest would be dropped anyway
-            VELMORA_LOAD_STATE();
+            load();
         }
-        if (codingMode == CodingPpm) {
-            VELMORA_SAVE_STATE();
+        if (mode == CodingPpm) {
+            save();
             const bool goOn = DecodePpmStep();
-            VELMORA_LOAD_STATE();
+            load();
             if (!goOn) break;
             continue;
         }
 
+        in.Refill();
         const uint32_t symbol = DecodeSymbol(in, mainTable);
         if (symbol < 256) {
             win[pos++] = uint8_t(symbol);
@@ -139,6 +146,7 @@ void LzDecoder::RunMainLoop() {
             if (kLengthExtraBits[slot] > 0) length += in.ReadBits(kLengthExtraBits[slot]);
 
             const uint32_t distSlot = DecodeSymbol(in, distTable);
+            in.Refill();
             uint32_t distance = kDistSlots.base[distSlot] + 1;
             const uint32_t bits = kDistSlots.extraBits[distSlot];
             if (bits > 0) {
@@ -199,14 +207,11 @@ void LzDecoder::RunMainLoop() {
             if (lastLength != 0) pos = CopyWindowMatch(win, pos, lastLength, lastDistance);
             continue;
         }
-        VELMORA_SAVE_STATE();
+        save();
         const bool goOn = symbol == 256 ? ReadBlockEnd() : ReadFilterRecord();
-        VELMORA_LOAD_STATE();
+        load();
         if (!goOn) break;
     }
-#undef VELMORA_SAVE_STATE
-#undef VELMORA_LOAD_STATE
-    input.SetCursor(in);
-    decodePos = pos & kWindowMask;
+    save();
     FlushWindow();
 }

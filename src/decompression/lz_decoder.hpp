@@ -33,12 +33,15 @@ constexpr uint32_t kFlushMargin = kMaxLzMatch;
 
 // ---- refill margins (bytes of valid input that must lie ahead of bytePos) ----
 // Main loop, before every symbol. Worst symbol: main code 15 bits + length extra 5 +
-// distance code 15 + distance extra 14 + low-distance code 15 = 64 bits = 8 bytes,
-// and the last peek loads kPeekLoadBytes from its byte; a filter record header
-// (15 + 8 + 16 bits) and a block-end peek are smaller.
+// distance code 15 + distance extra 14 + low-distance code 15 = 64 bits = 8 bytes. The
+// main loop's reader loads 8 bytes from at most 8 bytes ahead of the position it has
+// reached (15 bytes past it), and refills at the symbol's start and before the
+// low-distance code (at most 5 bytes in), so all its loads stay below start + 21.
 constexpr int32_t kMainLoopMargin = 30;
 constexpr int32_t kWorstSymbolBytes = 8;
-static_assert(kMainLoopMargin >= kWorstSymbolBytes + kPeekLoadBytes, "main loop margin");
+constexpr int32_t kMainLoopReach = 5 + (kFastLoadBytes - 1) + kFastLoadBytes;
+static_assert(kMainLoopMargin >= kMainLoopReach, "main loop margin");
+static_assert(kMainLoopMargin >= kWorstSymbolBytes + kPeekLoadBytes, "main loop margin for peeks");
 
 // Table header, once at its start: up to 7 alignment bits, 2 flag bits and 20 lengths
 // of at most 8 bits (the 15,z pairs) = 169 bits, 22 bytes, then one peek.
@@ -57,9 +60,12 @@ constexpr int32_t kPackedByteRefillPos = kInputBufferSize - kMainLoopMargin;
 
 // Overruns past the valid data (a truncated stream reads stale bytes until a refill
 // finds bytePos past validEnd): every reader refills-or-stops while bytePos <= validEnd,
-// so the furthest any read reaches is a table header started at validEnd: 22 bytes
-// plus one peek. The buffer's zero padding covers that.
-constexpr int32_t kWorstOverrunBytes = 22 + kPeekLoadBytes;
+// so the furthest any read reaches is a table header started at validEnd (22 bytes plus
+// one peek) or a main-loop symbol started there (its reach plus the symbol's bytes).
+// The buffer's zero padding covers both.
+constexpr int32_t kWorstOverrunBytes = 22 + kPeekLoadBytes > kWorstSymbolBytes + kMainLoopReach
+                                           ? 22 + kPeekLoadBytes
+                                           : kWorstSymbolBytes + kMainLoopReach;
 static_assert(kInputPadding >= kWorstOverrunBytes, "input padding");
 
 enum CodingMode : int32_t { CodingLz = 0, CodingPpm = 1 };
