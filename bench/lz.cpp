@@ -1,0 +1,226 @@
+// LZ benchmark: on each corpus file, our decode throughput and compression ratio next to
+// zlib (gzip -6/-9, through its library), xz -6 and zstd -19 (through their command-line
+// tools, timed as whole runs), plus the decoder's heap use.
+//
+//   bench_lz [corpus files...]      default: build/corpus/text.bin build/corpus/binary.bin
+//                                   (scripts/make-corpus.sh makes them)
+// Environment: BENCH_RUNS (decode repetitions, best time kept; default 5).
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "decompression/lz_decoder.hpp"
+#include "extraction/data_pipe.hpp"
+#include "quzpack/lz_encoder.hpp"
+
+#ifdef HAVE_ZLIB
+#include <zlib.h>
+#endif
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+int Runs() {
+    const char* env = std::getenv("BENCH_RUNS");
+    return env != nullptr && std::atoi(env) > 0 ? std::atoi(env) : 5;
+}
+
+Bytes ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+template <class F>
+double BestSeconds(int runs, F&& f) {
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        f();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+size_t HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+struct DecodeFigures {
+    double seconds = 0;
+    size_t decoderHeap = 0;
+    size_t heapGrowthWhileDecoding = 0;
+    bool exact = false;
+};
+
+// Our decoder through a memory DataPipe, as the module runs it (CRC of the output included).
+DecodeFigures DecodeOurs(const Bytes& packed, const Bytes& original, int runs) {
+    DecodeFigures figures;
+    Bytes output(original.size());
+    DataPipe pipe;
+    const size_t before = HeapInUse();
+    LzDecoder* decoder = new LzDecoder(&pipe);
+    decoder->InitWindow();
+    figures.decoderHeap = HeapInUse() - before;
+    size_t afterFirst = 0;
+    figures.seconds = BestSeconds(runs, [&] {
+        pipe.Reset();
+        pipe.SetMemoryInput(packed.data(), int64_t(packed.size()));
+        pipe.packedLeft = int64_t(packed.size());
+        pipe.SetMemoryOutput(output.data(), int32_t(output.size()));
+        decoder->expectedSize = int64_t(original.size());
+        decoder->DecodeFile(29, false);
+        if (afterFirst == 0) afterFirst = HeapInUse();
+    });
+    figures.heapGrowthWhileDecoding = HeapInUse() > afterFirst ? HeapInUse() - afterFirst : 0;
+    figures.exact = output == original;
+    delete decoder;
+    return figures;
+}
+
+#ifdef HAVE_ZLIB
+Bytes GzipCompress(const Bytes& input, int level) {
+    z_stream z{};
+    deflateInit2(&z, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    Bytes out(deflateBound(&z, uLong(input.size())) + 64);
+    z.next_in = const_cast<Bytes::value_type*>(input.data());
+    z.avail_in = uInt(input.size());
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+double GzipDecodeSeconds(const Bytes& packed, const Bytes& original, int runs, bool* exact) {
+    Bytes output(original.size());
+    const double seconds = BestSeconds(runs, [&] {
+        z_stream z{};
+        inflateInit2(&z, 15 + 16);
+        z.next_in = const_cast<Bytes::value_type*>(packed.data());
+        z.avail_in = uInt(packed.size());
+        z.next_out = output.data();
+        z.avail_out = uInt(output.size());
+        inflate(&z, Z_FINISH);
+        inflateEnd(&z);
+    });
+    *exact = output == original;
+    return seconds;
+}
+#endif
+
+// Runs a shell command; false when it failed.
+bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+struct ToolFigures {
+    bool available = false;
+    size_t packedSize = 0;
+    double decodeSeconds = 0;
+};
+
+// Compresses with a command-line tool into a scratch file and times whole decode runs.
+ToolFigures MeasureTool(const std::string& tool, const std::string& level, const std::string& input,
+                        const std::string& scratch, int runs) {
+    ToolFigures figures;
+    if (!Run("command -v " + tool + " >/dev/null 2>&1")) return figures;
+    const std::string packed = scratch + "." + tool;
+    if (!Run(tool + " " + level + " -T1 -q -c '" + input + "' > '" + packed + "' 2>/dev/null")) return figures;
+    figures.available = true;
+    figures.packedSize = ReadFile(packed).size();
+    figures.decodeSeconds =
+        BestSeconds(runs, [&] { Run(tool + " -d -q -c -T1 '" + packed + "' > /dev/null 2>&1"); });
+    std::remove(packed.c_str());
+    return figures;
+}
+
+double MBps(size_t bytes, double seconds) { return seconds > 0 ? double(bytes) / 1e6 / seconds : 0; }
+double Percent(size_t packed, size_t original) { return original ? 100.0 * double(packed) / double(original) : 0; }
+
+void BenchFile(const std::string& path, int runs) {
+    const Bytes original = ReadFile(path);
+    if (original.empty()) {
+        std::printf("%s: missing or empty (run scripts/make-corpus.sh)\n", path.c_str());
+        return;
+    }
+    std::printf("\n== %s: %zu bytes\n", path.c_str(), original.size());
+    std::printf("%-14s %10s %8s %12s %12s\n", "coder", "packed", "ratio%", "encode MB/s", "decode MB/s");
+
+    for (int level : {3, 5}) {
+        Bytes packed;
+        LzEncoderStats stats;
+        LzEncoderOptions options;
+        options.level = level;
+        options.stats = &stats;
+        const double encodeSeconds =
+            BestSeconds(1, [&] { packed = EncodeLz(original.data(), original.size(), options, nullptr); });
+        const DecodeFigures decode = DecodeOurs(packed, original, runs);
+        std::printf("%-14s %10zu %8.2f %12.2f %12.1f%s\n", ("ours -m" + std::to_string(level)).c_str(), packed.size(),
+                    Percent(packed.size(), original.size()), MBps(original.size(), encodeSeconds),
+                    MBps(original.size(), decode.seconds), decode.exact ? "" : "  OUTPUT DIFFERS");
+        if (level == 5)
+            std::printf("%-14s decoder heap %zu bytes (window + input buffer + object), growth while decoding %zu\n",
+                        "", decode.decoderHeap, decode.heapGrowthWhileDecoding);
+    }
+#ifdef HAVE_ZLIB
+    for (int level : {6, 9}) {
+        Bytes packed;
+        const double encodeSeconds = BestSeconds(1, [&] { packed = GzipCompress(original, level); });
+        bool exact = false;
+        const double decodeSeconds = GzipDecodeSeconds(packed, original, runs, &exact);
+        std::printf("%-14s %10zu %8.2f %12.2f %12.1f%s\n", ("zlib gzip -" + std::to_string(level)).c_str(),
+                    packed.size(), Percent(packed.size(), original.size()), MBps(original.size(), encodeSeconds),
+                    MBps(original.size(), decodeSeconds), exact ? "" : "  OUTPUT DIFFERS");
+    }
+#else
+    std::printf("zlib: not built in\n");
+#endif
+    const std::string scratch = "/tmp/bench_lz_" + std::to_string(getpid());
+    const struct {
+        const char* tool;
+        const char* level;
+        const char* label;
+    } tools[] = {{"xz", "-6", "xz -6 (cli)"}, {"zstd", "-19", "zstd -19 (cli)"}};
+    for (const auto& t : tools) {
+        const ToolFigures figures = MeasureTool(t.tool, t.level, path, scratch, std::min(runs, 3));
+        if (!figures.available) {
+            std::printf("%-14s not available\n", t.label);
+            continue;
+        }
+        std::printf("%-14s %10zu %8.2f %12s %12.1f\n", t.label, figures.packedSize,
+                    Percent(figures.packedSize, original.size()), "-", MBps(original.size(), figures.decodeSeconds));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) files.push_back(argv[i]);
+    if (files.empty()) files = {"build/corpus/text.bin", "build/corpus/binary.bin"};
+    const int runs = Runs();
+    std::printf("LZ benchmark: best of %d decode runs; MB = 10^6 bytes of output\n", runs);
+    for (const std::string& file : files) BenchFile(file, runs);
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("\npeak resident size of the benchmark process: %ld KiB (corpus and packed copies included)\n",
+                usage.ru_maxrss);
+    return 0;
+}
