@@ -102,6 +102,9 @@ bool ObtainPassword(Extractor& extractor, const EntryHeader& header) {
     LogError(nullptr);
     LogError(MessageText(MsgWrongPassword), header.name);
     extractor.passwordRefused = true;
+    // The files after this one are not extracted: without a cancel (which ends the run
+    // as a user break) that must not pass for a success.
+    if (uiState.cancelState == 0) errorReporter.SetExitCode(ExitCode::Warning);
     return false;
 }
 
