@@ -13,6 +13,10 @@ namespace {
 class LicenseDialog : public DialogBase {
 protected:
     INT_PTR OnInitDialog() override {
+        if (moduleResources.icon != nullptr)
+            SendMessageA(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(moduleResources.icon));
+        if (moduleResources.smallIcon != nullptr)
+            SendMessageA(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(moduleResources.smallIcon));
         ShowPanelBitmap(Item(IDC_LICENSE_BITMAP));
         RunScript(window_, g_settings.scriptText, ScriptPass::License);
         if (g_settings.licenseText == nullptr) {
@@ -25,7 +29,17 @@ protected:
             SetDlgItemTextA(window_, IDC_LICENSE_TEXT, g_settings.licenseText);
         MemFree(g_settings.licenseText);
         g_settings.licenseText = nullptr;
-        return TRUE;
+        // The reader starts at the top of the text, with nothing selected; when the
+        // browser shows the text, Accept takes the keyboard.
+        HWND text = Item(IDC_LICENSE_TEXT);
+        // The dialog itself is not shown yet: ask the control's own style.
+        if ((GetWindowLongA(text, GWL_STYLE) & WS_VISIBLE) != 0) {
+            SetFocus(text);
+            SendMessageA(text, EM_SETSEL, 0, 0);
+        } else {
+            SetFocus(Item(IDOK));
+        }
+        return FALSE;
     }
     void OnCommand(int id, int) override {
         if (id == IDOK) End(1);

@@ -84,7 +84,11 @@ start_module() {
     folder=$1
     shift
     rm -f "$MODULE_RC_FILE"
-    (cd "$folder" && wine "$@" >"$WORK/module.out" 2>&1; echo $? >"$MODULE_RC_FILE") &
+    (
+        status=0
+        cd "$folder" && wine "$@" >"$WORK/module.out" 2>&1 || status=$?
+        echo $status >"$MODULE_RC_FILE"
+    ) &
     MODULE_PID=$!
 }
 
@@ -111,9 +115,11 @@ expect_exit() {
 # wait_window TITLE [SECONDS]: until a visible window has exactly this title.
 wait_window() {
     pattern="^$(printf '%s' "$1" | sed 's/[][\.*^$?+(){}|]/\\&/g')\$"
-    timeout "${2:-40}" xdotool search --sync --onlyvisible --name "$pattern" >/dev/null 2>&1 ||
+    found=$(timeout "${2:-40}" xdotool search --sync --onlyvisible --name "$pattern" 2>/dev/null) ||
         fail "no window \"$1\" within ${2:-40} s"
-    # Give the dialog time to paint after it became visible.
+    # Without a window manager nobody hands the new window the keyboard: give it the
+    # focus, and the dialog time to paint.
+    timeout 10 xdotool windowfocus --sync "$(echo "$found" | head -n 1)" 2>/dev/null || true
     sleep 1
 }
 
@@ -142,13 +148,13 @@ control_text() {
 
 # expect_text TITLE ID TEXT: the control shows exactly TEXT.
 expect_text() {
-    shown=$(control_text "$1" "$2")
+    shown=$(control_text "$1" "$2") || shown="(no such control)"
     [ "$shown" = "$3" ] || fail "control $2 of \"$1\" shows \"$shown\", expected \"$3\""
 }
 
 # expect_focus TITLE ID
 expect_focus() {
-    focused=$(probe focus "$1")
+    focused=$(probe focus "$1") || focused="(none)"
     [ "$focused" = "$2" ] || fail "focus on control $focused of \"$1\", expected $2"
 }
 
