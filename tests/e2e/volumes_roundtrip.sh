@@ -141,6 +141,14 @@ run secret setup.exe "$PASSWORD
 expect_tree "$MANY" "encrypted volumes"
 [ "$(grep -o 'Enter the password' "$WORK/log" | wc -l)" -eq 1 ] || fail "encrypted volumes: not asked once"
 
+# Stored and encrypted, with an odd volume size: the parts end off the 16-byte units.
+pack storedsecret "$SPLIT" -m0 -v 100001 -p --password-env QUZ_TEST_PASSWORD
+[ "$(volumes_of storedsecret '\.quz$')" -ge 3 ] || fail "stored encrypted: fewer than three volumes"
+sfx storedsecret storedsecret.part1.quz setup.exe
+run storedsecret setup.exe "$PASSWORD
+"
+expect_tree "$SPLIT" "stored encrypted volumes"
+
 pack hidden "$MANY" -m3 -s -v 16k -hp --password-env QUZ_TEST_PASSWORD
 [ "$(volumes_of hidden '\.quz$')" -ge 2 ] || fail "encrypted headers: one volume only"
 sfx hidden hidden.part1.quz setup.exe
