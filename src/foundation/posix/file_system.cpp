@@ -128,6 +128,9 @@ bool SetAttributesOf(const char* name, const wchar16* wideName, uint32_t attribu
     if (!PathOf(name, wideName, path) || lstat(path, &info) != 0) return false;
     if (S_ISLNK(info.st_mode)) return true;  // a link has no permissions of its own
     mode_t mode = info.st_mode & 07777;
+    // Windows ignores the read-only bit on folders; taking a folder's write permission
+    // away here would make every later file inside it fail to extract.
+    if (S_ISDIR(info.st_mode)) return true;
     if ((attributes & kAttrReadOnly) != 0)
         mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
     else if ((mode & S_IWUSR) == 0)

@@ -171,3 +171,15 @@ TEST_F(ExtractionTest, OutputThatIsAPipeEndsTheRunWithAWriteError) {
     EXPECT_EXIT(Extract(Archive({File("pipe", "data")})), ::testing::ExitedWithCode(5),
                 "Write error in the file pipe");
 }
+
+TEST_F(ExtractionTest, ReadOnlyFolderStaysWritableForItsFiles) {
+    // Windows ignores the read-only bit on folders; archives made there carry it freely.
+    Entry locked = archive_bytes::FileEntry("locked", "", 0x00E0);
+    locked.attributes = 0x11;
+    EXPECT_EQ(0, Extract(Archive({archive_bytes::EntryBlock(locked),
+                                  File("locked\\inside.txt", "still written")})));
+    EXPECT_EQ("still written", DestRead("locked\\inside.txt"));
+    struct stat info;
+    ASSERT_EQ(0, stat(ToSystemPath(dir.Join(Dest("locked"))).c_str(), &info));
+    EXPECT_NE(0u, info.st_mode & S_IWUSR);
+}
