@@ -1,9 +1,13 @@
 #!/bin/sh
 # Runs the cross-built unit tests and the Win32 end-to-end tests under Wine, inside a
 # virtual X display, with a private Wine prefix under the build folder.
+#   scripts/run-wine-tests.sh [BUILD_FOLDER]     (default build/win32)
+# The end-to-end tests pack their archives with the native quzpack beside the build
+# folder (build/native/quzpack), or $QUZPACK. Every test runs to the end; the script
+# fails when any of them failed.
 set -eu
 cd "$(dirname "$0")/.."
-BUILD=build/win32
+BUILD=${1:-build/win32}
 export WINEPREFIX="$PWD/$BUILD/wineprefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mshtml=d;winemenubuilder.exe=d"
@@ -15,11 +19,21 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineserver -w || true
 fi
 
-xvfb-run -a wine "$BUILD/unit_tests.exe" --gtest_brief=1
+failed=""
+xvfb-run -a wine "$BUILD/unit_tests.exe" --gtest_brief=1 || failed="$failed unit_tests"
+wineserver -k 2>/dev/null || true
 
 for test in tests/e2e/win32/*.sh; do
     [ -f "$test" ] || continue
     echo "-- $test"
-    xvfb-run -a -s "-screen 0 1280x1024x24" sh "$test" "$BUILD"
+    if ! timeout 900 xvfb-run -a -s "-screen 0 1280x1024x24" sh "$test" "$BUILD"; then
+        failed="$failed $(basename "$test" .sh)"
+    fi
+    wineserver -k 2>/dev/null || true
 done
-wineserver -k 2>/dev/null || true
+echo "screenshots: $BUILD/artifacts/"
+if [ -n "$failed" ]; then
+    echo "FAILED:$failed" >&2
+    exit 1
+fi
+echo "all Win32 tests passed"
