@@ -5,6 +5,7 @@
 // first: targets quzpack and sfx), or from the arguments: bench_encrypted_extract
 // [QUZPACK MODULE [RUNS]].
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,28 +32,43 @@ const int kFiles = 1000;
 
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+// Processor time of this process: on a machine shared with other work it varies less
+// than the wall clock.
+double CpuSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct Timing {
+    double wall = -1;  // seconds; negative when the run failed
+    double cpu = -1;   // user and system seconds of the child
+};
+
 void BenchDerivation() {
     const uint8_t salt[8] = {8, 7, 6, 5, 4, 3, 2, 1};
     std::u16string units(kPassword, kPassword + sizeof kPassword - 1);
     std::printf("Key derivation (%zu-character password with a salt), best of 5:\n", units.size());
     for (bool keepInput : {true, false}) {
-        double best = 1e30;
+        double best = 1e30, bestCpu = 1e30;
         uint8_t key[16], iv[16];
         for (int run = 0; run < 5; run++) {
             auto start = Clock::now();
+            double cpu = CpuSeconds();
             DeriveKey(reinterpret_cast<const wchar16*>(units.data()), static_cast<uint32_t>(units.size()), salt,
                       keepInput, key, iv);
             best = std::min(best, Since(start));
+            bestCpu = std::min(bestCpu, CpuSeconds() - cpu);
         }
-        std::printf("  %-34s %8.1f ms per derivation\n", keepInput ? "version 36 (input kept)" : "version 29",
-                    best * 1e3);
+        std::printf("  %-34s %8.1f ms per derivation (%.1f ms processor time)\n",
+                    keepInput ? "version 36 (input kept)" : "version 29", best * 1e3, bestCpu * 1e3);
     }
 }
 
-// Runs args in folder with input as standard input; output discarded. Seconds, or -1.
-double Run(const std::vector<std::string>& args, const std::string& folder, const std::string& input) {
+// Runs args in folder with input as standard input; output discarded.
+Timing Run(const std::vector<std::string>& args, const std::string& folder, const std::string& input) {
     int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return -1;
+    if (pipe(pipeEnds) != 0) return Timing{};
     auto start = Clock::now();
     pid_t pid = fork();
     if (pid == 0) {
@@ -76,8 +92,14 @@ double Run(const std::vector<std::string>& args, const std::string& folder, cons
     }
     close(pipeEnds[1]);
     int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return Since(start);
+    rusage usage = {};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return Timing{};
+    Timing timing;
+    timing.wall = Since(start);
+    timing.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    return timing;
 }
 
 std::string ReadAll(const fs::path& path) {
@@ -144,9 +166,10 @@ int main(int argc, char** argv) {
         {"encrypted, one salt per run", {"-p", "--password-env", "BENCH_QUZ_PASSWORD"}, runs},
         {"encrypted, --salt-per-file", {"-p", "--password-env", "BENCH_QUZ_PASSWORD", "--salt-per-file"}, 1},
     };
-    std::printf("Native module extracting %d small files (-m3, %s), best of the runs:\n", kFiles,
-                "password typed as an input line");
-    double perRun = -1, perFile = -1;
+    std::printf("Native module extracting %d small files (-m3, the password typed as an input line), best of "
+                "the runs, wall clock and the module's processor time:\n",
+                kFiles);
+    Timing perRun, perFile;
     int status = 0;
     for (const Case& c : cases) {
         const fs::path archive = root / "bench.quz", program = root / "bench.run", out = root / "out";
@@ -156,39 +179,44 @@ int main(int argc, char** argv) {
         pack.insert(pack.end(), c.options.begin(), c.options.end());
         pack.push_back(archive.string());
         pack.push_back((tree / ".").string());
-        double packed = Run(pack, "", "");
-        if (packed < 0 || Run({quzpack, "sfx", "-m", module, archive.string(), program.string()}, "", "") < 0) {
-            std::printf("  %-32s packing failed\n", c.what);
+        Timing packed = Run(pack, "", "");
+        if (packed.wall < 0 ||
+            Run({quzpack, "sfx", "-m", module, archive.string(), program.string()}, "", "").wall < 0) {
+            std::printf("  %-30s packing failed\n", c.what);
             status = 1;
             continue;
         }
-        double best = 1e30;
+        Timing best;
         bool same = true;
         for (int run = 0; run < c.runs; run++) {
             fs::remove_all(out);
             fs::create_directories(out);
-            double t = Run({program.string(), "-s"}, out.string(), std::string(kPassword) + "\n");
-            if (t < 0) {
-                best = -1;
+            Timing t = Run({program.string(), "-s"}, out.string(), std::string(kPassword) + "\n");
+            if (t.wall < 0) {
+                best = Timing{};
                 break;
             }
-            best = std::min(best, t);
+            if (best.wall < 0 || t.wall < best.wall) best.wall = t.wall;
+            if (best.cpu < 0 || t.cpu < best.cpu) best.cpu = t.cpu;
             same = same && SameTree(tree, out);
         }
-        if (best < 0) {
-            std::printf("  %-32s extraction failed\n", c.what);
+        if (best.wall < 0) {
+            std::printf("  %-30s extraction failed\n", c.what);
             status = 1;
             continue;
         }
-        std::printf("  %-32s %9.1f ms  (%.3f ms per file; packing took %.1f ms)%s\n", c.what, best * 1e3,
-                    best * 1e3 / kFiles, packed * 1e3, same ? "" : "   OUTPUT DIFFERS");
+        std::printf("  %-30s %9.1f ms wall %9.1f ms processor  (%.3f ms per file; packing %.0f ms)%s\n", c.what,
+                    best.wall * 1e3, best.cpu * 1e3, best.wall * 1e3 / kFiles, packed.wall * 1e3,
+                    same ? "" : "   OUTPUT DIFFERS");
         if (!same) status = 1;
         if (c.options.size() == 3) perRun = best;
         if (c.options.size() == 4) perFile = best;
     }
-    if (perRun > 0 && perFile > 0)
-        std::printf("  a salt per file costs %.1f ms per further file (%d derivations instead of 1)\n",
-                    (perFile - perRun) * 1e3 / (kFiles - 1), kFiles);
+    if (perRun.wall > 0 && perFile.wall > 0)
+        std::printf("  a salt per file costs %.1f ms wall, %.1f ms processor, per further file (%d derivations "
+                    "instead of 1)\n",
+                    (perFile.wall - perRun.wall) * 1e3 / (kFiles - 1), (perFile.cpu - perRun.cpu) * 1e3 / (kFiles - 1),
+                    kFiles);
     fs::remove_all(root);
     return status;
 }
