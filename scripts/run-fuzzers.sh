@@ -4,10 +4,10 @@ set -eu
 cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-60}
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j"$(nproc)"
-for target in build/fuzz/fuzz_*; do
-    [ -x "$target" ] || continue
-    name=$(basename "$target")
+targets=$(for src in fuzz/fuzz_*.cpp; do basename "$src" .cpp; done)
+# shellcheck disable=SC2086
+cmake --build --preset fuzz -j"$(nproc)" --target $targets
+for name in $targets; do
     corpus=build/fuzz/corpus/$name
     mkdir -p "$corpus"
     seeds=""
