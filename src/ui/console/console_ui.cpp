@@ -43,6 +43,7 @@ void WriteText(int fd, const char* text) { WriteAll(fd, text, StrLen(text)); }
 
 // Control characters from archive names must not reach the terminal as commands: C0
 // controls (but line ends), DEL and the UTF-8 forms of the C1 controls are shown as '?'.
+// Paths travel with backslashes inside the module; the terminal shows them as Linux paths.
 void WriteSafe(int fd, const char* text) {
     char out[FormatLimit * 2];
     size_t used = 0;
@@ -53,6 +54,8 @@ void WriteSafe(int fd, const char* text) {
             ++p;
         } else if ((c < 0x20 && c != '\n') || c == 0x7F) {
             c = '?';
+        } else if (c == '\\') {
+            c = '/';
         }
         out[used++] = static_cast<char>(c);
         if (used == sizeof(out)) {
