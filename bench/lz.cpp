@@ -212,6 +212,7 @@ void BenchFile(const std::string& path, int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // lines appear as they are measured
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) files.push_back(argv[i]);
     if (files.empty()) files = {"build/corpus/text.bin", "build/corpus/binary.bin"};
