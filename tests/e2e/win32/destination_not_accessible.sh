@@ -1,5 +1,5 @@
 #!/bin/sh
-# A destination that cannot be created: a box with the folder in quotes and "folder is
+# Browse fills the destination box. A destination that cannot be created: a box with the folder in quotes and "folder is
 # not accessible" under the caption "Error", exit code 1, nothing extracted.
 . "$(dirname "$0")/lib/common.sh"
 
@@ -13,8 +13,17 @@ mkdir "$WORK/out"
 printf 'a file, not a folder\n' >"$WORK/out/blocker"
 start_module "$WORK/out" "$WORK/setup.exe"
 wait_window "$START_TITLE"
-# The destination box has the focus with its text selected: typing replaces it.
+# Browse chooses a folder for the destination box (the tree starts at the desktop).
+keys alt+w
+wait_window "Browse for Folder"
+keys Return
+wait_gone "Browse for Folder"
+case "$(control_text "$START_TITLE" 101)" in *Desktop) ;;
+    *) fail "after Browse the destination is \"$(control_text "$START_TITLE" 101)\"" ;; esac
+# The label's mnemonic goes to the destination box; the typed text replaces its text.
+keys alt+d
 expect_focus "$START_TITLE" 101
+keys Home shift+End
 type_text 'blocker\inside'
 keys Return
 wait_window "Error"

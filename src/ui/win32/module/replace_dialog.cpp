@@ -126,7 +126,11 @@ protected:
     INT_PTR OnInitDialog() override {
         SetDlgItemTextA(window_, IDC_RENAME_OLD, fileName_);
         SetDlgItemTextA(window_, IDC_RENAME_NEW, fileName_);
-        return TRUE;
+        // The user came to type the new name: start there, with the old one selected.
+        HWND newName = Item(IDC_RENAME_NEW);
+        SetFocus(newName);
+        SendMessageA(newName, EM_SETSEL, 0, -1);
+        return FALSE;
     }
     void OnCommand(int id, int) override {
         if (id == IDOK) {
