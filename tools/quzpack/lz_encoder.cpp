@@ -40,9 +40,9 @@ LevelParams ParamsFor(int level) {
     case 3:
         return {{48, 128}, true, false, 0, 1u << 20};
     case 4:
-        return {{64, 128}, false, true, 1, 1u << 19};
+        return {{48, 64}, false, true, 1, 1u << 19};
     default:
-        return {{256, 260}, false, true, 2, 1u << 19};
+        return {{128, 128}, false, true, 2, 1u << 19};
     }
 }
 

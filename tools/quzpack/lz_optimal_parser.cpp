@@ -18,6 +18,18 @@ struct Prices {
     uint32_t dist[kDistSymbols];
     uint32_t low[kLowDistSymbols];
     uint32_t rep[kRepLenSymbols];
+    // Derived: the price of a length value 0..255 (length minus 3, or minus 2 for
+    // recent-distance matches) in each of the two length codings.
+    uint32_t longLength[256];
+    uint32_t recentLength[256];
+
+    void Derive() {
+        for (uint32_t v = 0; v < 256; ++v) {
+            const uint32_t slot = LengthSlot(v);
+            longLength[v] = main[kFirstLong + slot] + kLengthBits[slot];
+            recentLength[v] = rep[slot] + kLengthBits[slot];
+        }
+    }
 };
 
 Prices DefaultPrices() {
@@ -27,6 +39,7 @@ Prices DefaultPrices() {
     for (uint32_t& v : p.dist) v = 6;
     for (uint32_t& v : p.low) v = 4;
     for (uint32_t& v : p.rep) v = 5;
+    p.Derive();
     return p;
 }
 
@@ -38,6 +51,7 @@ Prices PricesFromTables(const std::vector<uint8_t>& tables) {
     for (uint32_t& v : p.dist) v = price(tables[k++]);
     for (uint32_t& v : p.low) v = price(tables[k++]);
     for (uint32_t& v : p.rep) v = price(tables[k++]);
+    p.Derive();
     return p;
 }
 
@@ -46,14 +60,6 @@ struct PathState {
     uint32_t lastDistance;
     uint32_t lastLength;
 };
-
-LzCodingState ToCoding(const PathState& s) {
-    LzCodingState c;
-    std::memcpy(c.recent, s.recent, sizeof(c.recent));
-    c.lastDistance = s.lastDistance;
-    c.lastLength = s.lastLength;
-    return c;
-}
 
 struct Node {
     uint32_t cost;
@@ -90,6 +96,14 @@ uint32_t MatchPrice(const Prices& p, const MatchCoding& coding, uint32_t length,
         break;
     }
     return kInfinite;
+}
+
+// Price of a long match's distance part (distance code, direct bits, low-distance code).
+uint32_t DistancePrice(const Prices& p, uint32_t distance) {
+    const uint32_t distSlot = DistSlot(distance);
+    const uint32_t bits = kDistSlots.bits[distSlot];
+    if (distSlot <= 9) return p.dist[distSlot] + bits;
+    return p.dist[distSlot] + bits - 4 + p.low[(distance - 1 - kDistSlots.base[distSlot]) & 15];
 }
 
 // The matches found at every position of the chunk, kept for the passes.
@@ -139,10 +153,7 @@ public:
             state = nodes_[stop].state;
             pos += stop;
             if (jump.length != 0) {
-                LzCodingState coding = ToCoding(state);
-                ApplyMatch(coding, ChooseMatchCode(coding, jump.length, jump.distance), jump.length, jump.distance);
-                state = PathState{{coding.recent[0], coding.recent[1], coding.recent[2], coding.recent[3]},
-                                  coding.lastDistance, coding.lastLength};
+                ApplyMatch(state, ChooseMatchCode(state, jump.length, jump.distance), jump.length, jump.distance);
                 out.push_back(jump);
                 pos += jump.length;
             }
@@ -150,7 +161,7 @@ public:
     }
 
 private:
-    void Relax(uint32_t from, uint32_t length, uint32_t distance, const LzCodingState& coding, uint32_t limit) {
+    void Relax(uint32_t from, uint32_t length, uint32_t distance, const PathState& coding, uint32_t limit) {
         if (from + length > limit) return;
         const MatchCoding code = ChooseMatchCode(coding, length, distance);
         if (code.code == MatchCode::None) return;
@@ -160,10 +171,26 @@ private:
         target.cost = cost;
         target.length = length;
         target.distance = distance;
-        LzCodingState next = coding;
-        ApplyMatch(next, code, length, distance);
-        target.state = PathState{{next.recent[0], next.recent[1], next.recent[2], next.recent[3]},
-                                 next.lastDistance, next.lastLength};
+        target.state = coding;
+        ApplyMatch(target.state, code, length, distance);
+    }
+
+    // Edges of lengths from..to at one distance whose coding (and so the recent
+    // distances after it) is the same for every length; only lastLength differs.
+    // `fixed` is the price besides the length, `lengthPrice` indexed by length - `bias`.
+    void RelaxRange(uint32_t i, uint32_t from, uint32_t to, uint32_t distance, uint32_t fixed,
+                    const uint32_t* lengthPrice, uint32_t bias, const PathState& after) {
+        const uint32_t base = nodes_[i].cost + fixed;
+        for (uint32_t length = from; length <= to; ++length) {
+            const uint32_t cost = base + lengthPrice[length - bias];
+            Node& target = nodes_[i + length];
+            if (cost >= target.cost) continue;
+            target.cost = cost;
+            target.length = length;
+            target.distance = distance;
+            target.state = after;
+            target.state.lastLength = length;
+        }
     }
 
     // Relaxes every edge out of node i. Returns true (with `jump` set) when a match of
@@ -171,7 +198,7 @@ private:
     bool Visit(uint32_t base, uint32_t i, uint32_t limit, LzToken& jump) {
         const uint32_t pos = base + i;
         const uint32_t left = end_ - pos;
-        const LzCodingState coding = ToCoding(nodes_[i].state);
+        const PathState coding = nodes_[i].state;
 
         // The longest candidates first, to see whether to jump.
         uint32_t bestLength = 0;
@@ -210,21 +237,53 @@ private:
             nodes_[i + 1].distance = 0;
             nodes_[i + 1].state = nodes_[i].state;
         }
-        // The last match again, and the recent distances at every length.
+        // The last match again.
         if (coding.lastLength >= 2 && coding.lastDistance != 0 && coding.lastDistance <= pos &&
             coding.lastLength <= left &&
             finder_.MatchLength(pos, coding.lastDistance, coding.lastLength) == coding.lastLength)
             Relax(i, coding.lastLength, coding.lastDistance, coding, limit);
-        for (uint32_t j = 0; j < 4; ++j)
-            for (uint32_t length = 2; length <= recentLength[j]; ++length)
-                Relax(i, length, coding.recent[j], coding, limit);
-        // Found matches: each length from just above the previous match's.
+        // Recent distances at every length (a distance listed twice is coded by its first
+        // place, as the stream coder does).
+        const uint32_t room = limit - i;
+        for (uint32_t j = 0; j < 4; ++j) {
+            if (recentLength[j] < 2) continue;
+            bool duplicate = false;
+            for (uint32_t k = 0; k < j; ++k) duplicate |= coding.recent[k] == coding.recent[j];
+            if (duplicate) continue;
+            PathState after = nodes_[i].state;
+            const uint32_t distance = coding.recent[j];
+            for (uint32_t k = j; k > 0; --k) after.recent[k] = after.recent[k - 1];
+            after.recent[0] = distance;
+            after.lastDistance = distance;
+            RelaxRange(i, 2, std::min(recentLength[j], room), distance, prices_.main[kFirstRecent + j],
+                       prices_.recentLength, kMinRecentLength, after);
+        }
+        // Found matches: each length from just above the previous match's. Lengths a
+        // recent distance already covers are skipped (that code is what the stream uses).
         uint32_t previous = 1;
         for (uint32_t k = 0; k < matchCount; ++k) {
             const uint32_t distance = matches[k].distance;
-            const uint32_t top = std::min({matches[k].length, left, kMaxLongCoded + LengthAdjustment(distance)});
-            for (uint32_t length = previous + 1; length <= top; ++length) Relax(i, length, distance, coding, limit);
+            const uint32_t adjust = LengthAdjustment(distance);
+            const uint32_t top = std::min({matches[k].length, left, kMaxLongCoded + adjust, room});
+            uint32_t from = previous + 1;
             if (top > previous) previous = top;
+            bool recent = false;
+            for (uint32_t r = 0; r < 4; ++r) recent |= coding.recent[r] == distance;
+            if (recent) from = std::max(from, kMaxRecentLength + 1);
+            if (from == 2 && top >= 2) {
+                Relax(i, 2, distance, coding, limit);  // short match
+                from = 3;
+            }
+            from = std::max(from, kMinLongLength + adjust);
+            if (from > top) continue;
+            PathState after = nodes_[i].state;
+            after.recent[3] = after.recent[2];
+            after.recent[2] = after.recent[1];
+            after.recent[1] = after.recent[0];
+            after.recent[0] = distance;
+            after.lastDistance = distance;
+            RelaxRange(i, from, top, distance, DistancePrice(prices_, distance), prices_.longLength,
+                       kMinLongLength + adjust, after);
         }
         return false;
     }
@@ -245,10 +304,20 @@ void ParseOptimal(LzMatchFinder& finder, uint32_t start, uint32_t end, const LzC
     MatchCache cache;
     cache.offsets.reserve(end - start + 1);
     LzMatch found[LzMatchFinder::kMaxMatchesPerPosition];
-    for (uint32_t pos = start; pos < end; ++pos) {
+    for (uint32_t pos = start; pos < end;) {
         cache.offsets.push_back(uint32_t(cache.matches.size()));
         const uint32_t count = finder.FindMatches(pos, params.limits, found);
         cache.matches.insert(cache.matches.end(), found, found + count);
+        ++pos;
+        // A match of the nice length is taken as it is (the parser jumps over it), so
+        // the positions it covers need no search of their own.
+        if (count > 0 && found[count - 1].length >= params.limits.niceLength) {
+            const uint32_t skipEnd = std::min(end, pos - 1 + found[count - 1].length);
+            for (; pos < skipEnd; ++pos) {
+                cache.offsets.push_back(uint32_t(cache.matches.size()));
+                finder.Skip(pos);
+            }
+        }
     }
     cache.offsets.push_back(uint32_t(cache.matches.size()));
 

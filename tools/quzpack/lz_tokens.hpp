@@ -33,7 +33,9 @@ struct MatchCoding {
     uint32_t recentIndex;  // for Recent
 };
 
-inline MatchCoding ChooseMatchCode(const LzCodingState& state, uint32_t length, uint32_t distance) {
+// `State` is LzCodingState or any type with the same recent, lastDistance and lastLength.
+template <class State>
+inline MatchCoding ChooseMatchCode(const State& state, uint32_t length, uint32_t distance) {
     using namespace lzformat;
     if (state.lastLength != 0 && length == state.lastLength && distance == state.lastDistance)
         return {MatchCode::RepeatLast, 0};
@@ -47,7 +49,8 @@ inline MatchCoding ChooseMatchCode(const LzCodingState& state, uint32_t length, 
 }
 
 // Moves the state past one match coded as `coding` (literals change nothing).
-inline void ApplyMatch(LzCodingState& state, const MatchCoding& coding, uint32_t length, uint32_t distance) {
+template <class State>
+inline void ApplyMatch(State& state, const MatchCoding& coding, uint32_t length, uint32_t distance) {
     switch (coding.code) {
     case MatchCode::RepeatLast:
         return;
