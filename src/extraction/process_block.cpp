@@ -136,7 +136,12 @@ bool ProcessBlock(Extractor& extractor, ExtractionOptions& options, ArchiveFile&
     EntryJob job;
     PrepareEntryNames(options, header, &job.matched, &job.wideEntryName);
 
-    if (archive.IsVolumeLabel()) return true;  // no data, nothing to create
+    if (archive.IsVolumeLabel()) {
+        // Nothing to create. A label has no data; one that claims some must not make
+        // the loop read headers from inside it.
+        archive.SkipToNextBlock();
+        return true;
+    }
     if ((header.blockFlags & EntryFlag::Versioned) != 0) job.matched = false;
 
     archive.NormaliseAttributes();
