@@ -137,6 +137,6 @@ void FinishAfterFatal() {
 }
 
 bool AskRetryCancel(const char* text, const char* caption) {
-    return MessageBoxA(static_cast<HWND>(uiState.ownerWindow), text, caption, MB_RETRYCANCEL | MB_ICONERROR) ==
+    return MessageBoxA(static_cast<HWND>(uiState.ownerWindow), text, caption, MB_RETRYCANCEL | MB_ICONEXCLAMATION) ==
            IDRETRY;
 }
