@@ -182,7 +182,11 @@ int32_t ArchiveFile::ReadBlockHeader() {
     currentType = blockType;
 
     if (encrypted) {
-        nextBlock += kSaltSize + reader.Padding();
+        // The salt and the padding come on top of a packed size that may already end at
+        // the largest position.
+        int64_t tail = kSaltSize + reader.Padding();
+        if (nextBlock > INT64_MAX - tail) return FailEncryptedHeader(*this);
+        nextBlock += tail;
         if (computedHeaderCrc != headerCrc) {
             bool blankReserve = blockType == BlockType::End &&
                                 (blockFlags & EndFlag::ReservedSpace) != 0 && ReservedSpaceIsBlank(*this);

@@ -1,0 +1,59 @@
+// Sizes in encrypted block headers: the salt and the padding of the last unit come on
+// top of the header and the data, and must not carry the next block's position past
+// the largest file position.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "archive/archive_file.hpp"
+#include "archive_test_support.hpp"
+#include "extraction/settings.hpp"
+#include "quzpack/encryption.hpp"
+
+using namespace archive_bytes;
+
+namespace {
+
+const char* const kPassword = "secret";
+
+// Salt, then the header in whole encrypted units (the block's data is left out).
+Bytes EncryptedHeader(Block block, uint8_t saltByte) {
+    block.data.clear();
+    Bytes header = Build(block);
+    header.resize((header.size() + 15) / 16 * 16, 0);
+    Salt salt;
+    salt.fill(saltByte);
+    AesEncryptor encryptor(CipherKeyFor(kPassword, &salt, true));
+    encryptor.EncryptCbc(header.data(), header.size());
+    Bytes out(salt.begin(), salt.end());
+    PutBytes(out, header);
+    return out;
+}
+
+class EncryptedHeaderSizesTest : public ArchiveTest {};
+
+TEST_F(EncryptedHeaderSizesTest, PackedSizeReachingTheLargestPositionIsDamage) {
+    // Main header of 14 bytes: the file block starts at 21. Its header is 41 bytes
+    // (32 fixed + 8 high sizes + a 1-byte name), so the data would start at 62 and the
+    // packed size below ends exactly at the largest signed 64-bit position; the salt
+    // (8) and the padding of the last unit (7) would go beyond it.
+    Entry entry = FileEntry("a", "", 0x0100);
+    const uint64_t packed = static_cast<uint64_t>(INT64_MAX) - 62;
+    entry.packedSize = static_cast<int64_t>(packed & 0xFFFFFFFFu);
+    entry.packedSizeHigh = static_cast<uint32_t>(packed >> 32);
+    Bytes bytes = Signature();
+    PutBytes(bytes, Build(MainBlock(0x0080, 36)));
+    PutBytes(bytes, EncryptedHeader(EntryBlock(entry), 1));
+    std::string path = WriteFile("huge.quz", bytes);
+
+    ExtractionOptions options;
+    strcpy(options.password, kPassword);
+    ArchiveFile archive(&options);
+    ASSERT_TRUE(archive.OpenAndLocate(path.c_str(), nullptr));
+    EXPECT_EQ(0, archive.ReadBlockHeader());
+    EXPECT_GT(archive.nextBlock, archive.blockStart);  // never a wrapped position
+    EXPECT_TRUE(archive.brokenHeader);
+    EXPECT_EQ(3, ExitCodeNow());
+}
+
+}  // namespace
