@@ -76,4 +76,11 @@ TEST(FormatNumberWith, CutsToTheBuffer) {
     EXPECT_EQ(out[6], '#');
 }
 
+TEST(FormatNumber, GroupsWithTheLocaleSeparator) {
+    // The test process runs in the C locale, which names no separator: a comma groups.
+    char out[NumberTextSize];
+    FormatNumber(1234567, out);
+    EXPECT_STREQ(out, "1,234,567");
+}
+
 }  // namespace
