@@ -1,6 +1,6 @@
-// The prompt for a missing volume, with the file chooser to find it elsewhere.
+// The prompt for a missing volume, with the file chooser (file_chooser.cpp) to find it
+// elsewhere.
 #include <windows.h>
-#include <commdlg.h>
 
 #include "foundation/paths.hpp"
 #include "foundation/strings.hpp"
@@ -11,17 +11,6 @@
 #include "ui/win32/module/prompts.hpp"
 
 namespace {
-
-const DWORD kChooserFlags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_NOTESTFILECREATE;
-
-// Appends one zero-terminated string to a filter list; false when it does not fit.
-bool AddFilterString(char* list, size_t size, size_t* used, const char* text) {
-    size_t length = StrLen(text);
-    if (*used + length + 2 > size) return false;  // room for this and the list's end
-    MemCopy(list + *used, text, length + 1);
-    *used += length + 1;
-    return true;
-}
 
 class NextVolumeDialog : public DialogBase {
 public:
@@ -56,38 +45,6 @@ private:
 };
 
 }  // namespace
-
-bool ChooseFile(HWND owner, const char* title, char* name, const char* pattern) {
-    char filters[2 * NameBufferSize + MessageSlotSize + 8];
-    size_t used = 0;
-    if (pattern != nullptr && pattern[0] != 0) {
-        AddFilterString(filters, sizeof(filters), &used, pattern);
-        AddFilterString(filters, sizeof(filters), &used, pattern);
-    }
-    AddFilterString(filters, sizeof(filters), &used, MessageText(MsgAllFiles));
-    AddFilterString(filters, sizeof(filters), &used, "*");
-    filters[used] = 0;
-
-    char folder[NameBufferSize];
-    bool hasFolder = StrPBrk(name, "\\/:") != nullptr;
-    if (hasFolder || GetCurrentDirectoryA(sizeof(folder), folder) == 0) folder[0] = 0;
-
-    OPENFILENAMEA chooser;
-    MemFill(&chooser, 0, sizeof(chooser));
-    chooser.lStructSize = OPENFILENAME_SIZE_VERSION_400A;  // understood by every system
-    chooser.hwndOwner = owner;
-    chooser.hInstance = GetModuleHandleA(nullptr);
-    chooser.lpstrFilter = filters;
-    chooser.lpstrFile = name;
-    chooser.nMaxFile = NameBufferSize;
-    chooser.lpstrTitle = title;
-    chooser.Flags = kChooserFlags;
-    chooser.lpstrInitialDir = folder[0] != 0 ? folder : nullptr;
-    if (GetOpenFileNameA(&chooser)) return true;
-    if (CommDlgExtendedError() != FNERR_INVALIDFILENAME) return false;
-    name[0] = 0;  // the proposed name was refused: once more without it
-    return GetOpenFileNameA(&chooser) != FALSE;
-}
 
 int32_t AskNextVolume(char* name) {
     NextVolumeDialog dialog(name);

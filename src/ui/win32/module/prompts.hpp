@@ -9,5 +9,9 @@
 // a file was chosen.
 bool ChooseFile(HWND owner, const char* title, char* name, const char* pattern);
 
+// The rename prompt for name (1024 bytes): true when the user gave a new name, which is
+// then in name (at most 79 characters).
+bool RunRenameDialog(HWND owner, char* name);
+
 // The user's thousands separator (the first character of it), looked up once.
 char ThousandsSeparator();

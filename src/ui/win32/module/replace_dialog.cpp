@@ -1,5 +1,5 @@
-// The replace prompt (a file to be extracted already exists) and the rename prompt that
-// its Rename button opens.
+// The replace prompt: a file to be extracted already exists. Its Rename button opens the
+// rename prompt (rename_dialog.cpp).
 #include <windows.h>
 #include <shellapi.h>
 
@@ -27,8 +27,6 @@ enum ReplaceResult : INT_PTR {
     ReplaceNoToAll = 6,
 };
 
-// A new name holds at most 79 characters.
-const int kNewNameLimit = 80;
 const int kDateTextSize = 50;
 
 // "modified on <date> <time>" into out (FormatLimit bytes).
@@ -118,33 +116,6 @@ private:
     IconHandle icon_;  // destroyed with the dialog object, after the controls
 };
 
-class RenameDialog : public DialogBase {
-public:
-    explicit RenameDialog(char* name) : fileName_(name) {}
-
-protected:
-    INT_PTR OnInitDialog() override {
-        SetDlgItemTextA(window_, IDC_RENAME_OLD, fileName_);
-        SetDlgItemTextA(window_, IDC_RENAME_NEW, fileName_);
-        // The user came to type the new name: start there, with the old one selected.
-        HWND newName = Item(IDC_RENAME_NEW);
-        SetFocus(newName);
-        SendMessageA(newName, EM_SETSEL, 0, -1);
-        return FALSE;
-    }
-    void OnCommand(int id, int) override {
-        if (id == IDOK) {
-            SendDlgItemMessageA(window_, IDC_RENAME_NEW, WM_GETTEXT, kNewNameLimit, reinterpret_cast<LPARAM>(fileName_));
-            End(1);
-        } else if (id == IDCANCEL) {
-            End(0);
-        }
-    }
-
-private:
-    char* fileName_;
-};
-
 }  // namespace
 
 void AskReplace(char* answer, char* name, uint32_t size, uint32_t dosTime) {
@@ -164,8 +135,7 @@ void AskReplace(char* answer, char* name, uint32_t size, uint32_t dosTime) {
             SetReplaceAnswer(answer, kReplaceYes, name);
             return;
         case ReplaceRename: {
-            RenameDialog rename(name);
-            if (rename.RunModal("RENAMEDLG", owner) > 0) {
+            if (RunRenameDialog(owner, name)) {
                 SetReplaceAnswer(answer, kReplaceRename, name);
                 return;
             }
