@@ -100,44 +100,56 @@ void LzDecoder::RunMainLoop() {
     uint32_t flushed = flushedPos;
     int32_t mode = codingMode;
 
-    auto save = [&] {
-        input.Store(in);
-        decodePos = pos & kWindowMask;
-    };
-    auto load = [&] {
-        input.Load(in);
-        pos = decodePos;
-        mark = refillMark;
-        flushed = flushedPos;
-        mode = codingMode;
-    };
+// Written out as macros so that the reader's fields stay in registers (a lambda that
+// captures them by reference keeps them in memory).
+#define LZ_SAVE_STATE()                   \
+    do {                                  \
+        input.Store(in);                  \
+        decodePos = pos & kWindowMask;    \
+    } while (0)
+#define LZ_LOAD_STATE()           \
+    do {                          \
+        input.Load(in);           \
+        pos = decodePos;          \
+        mark = refillMark;        \
+        flushed = flushedPos;     \
+        mode = codingMode;        \
+    } while (0)
 
     for (;;) {
         pos &= kWindowMask;
         if (in.BytePos() > mark) {
-            save();
+            LZ_SAVE_STATE();
             const bool refilled = RefillInput();
-            load();
+            LZ_LOAD_STATE();
             if (!refilled) break;
         }
-        if (flushed != pos && ((flushed - pos) & kWindowMask) <= kFlushMargin) {
-            save();
+        uint32_t freeBytes = flushed == pos ? kWindowSize : (flushed - pos) & kWindowMask;
+        if (freeBytes <= kFlushMargin) {
+            LZ_SAVE_STATE();
             FlushWindow();
             if (writtenSize > expectedSize) return;  // the rest would be dropped anyway
-            load();
+            LZ_LOAD_STATE();
+            freeBytes = flushed == pos ? kWindowSize : (flushed - pos) & kWindowMask;
         }
         if (mode == CodingPpm) {
-            save();
+            LZ_SAVE_STATE();
             const bool goOn = DecodePpmStep();
-            load();
+            LZ_LOAD_STATE();
             if (!goOn) break;
             continue;
         }
+        // Literals in a row skip the checks above while those are sure to pass: the
+        // position needs no wrap and more than kFlushMargin bytes stay free before each.
+        uint32_t literalRun = freeBytes > kFlushMargin ? freeBytes - kFlushMargin : 1;
+        if (literalRun > kWindowSize - pos) literalRun = kWindowSize - pos;
 
+    next_symbol:
         in.Refill();
         const uint32_t symbol = DecodeSymbol(in, mainTable);
         if (symbol < 256) {
             win[pos++] = uint8_t(symbol);
+            if (--literalRun > 0 && in.BytePos() <= mark) goto next_symbol;
             continue;
         }
         if (symbol >= 271) {  // long match
@@ -207,11 +219,14 @@ void LzDecoder::RunMainLoop() {
             if (lastLength != 0) pos = CopyWindowMatch(win, pos, lastLength, lastDistance);
             continue;
         }
-        save();
+        LZ_SAVE_STATE();
         const bool goOn = symbol == 256 ? ReadBlockEnd() : ReadFilterRecord();
-        load();
+        LZ_LOAD_STATE();
         if (!goOn) break;
     }
-    save();
+#undef LZ_SAVE_STATE
+#undef LZ_LOAD_STATE
+    input.Store(in);
+    decodePos = pos & kWindowMask;
     FlushWindow();
 }
