@@ -57,7 +57,7 @@ void SymbolizeTokens(const std::vector<LzToken>& tokens, LzCodingState& state, s
             symbol.lengthBits = kLengthBits[slot];
             symbol.lengthExtra = uint16_t(value - kLengthBase[slot]);
             const uint32_t distSlot = DistSlot(token.distance);
-            const uint32_t bits = kDistSlots.bits[distSlot];
+            const uint32_t bits = kDistSlots.extraBits[distSlot];
             const uint32_t extra = token.distance - 1 - kDistSlots.base[distSlot];
             symbol.second = uint16_t(distSlot);
             if (distSlot <= 9) {

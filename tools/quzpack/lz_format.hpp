@@ -1,20 +1,23 @@
 #pragma once
 // The LZ stream's alphabets as the encoder sees them (method version 29): which code
-// and extra bits carry a length or a distance. Kept apart from the module's decoder
-// tables on purpose, so the round-trip tests check one against the other.
+// and extra bits carry a length or a distance. The slot tables themselves are the
+// module's (one copy for both sides); tests that write streams with the format's own
+// numbers guard against a misreading the two would share.
 
 #include <cstdint>
+
+#include "decompression/lz_code_tables.hpp"
 
 namespace lzformat {
 
 constexpr uint32_t kWindowSize = 0x400000;
 
-constexpr uint32_t kMainSymbols = 299;
-constexpr uint32_t kDistSymbols = 60;
-constexpr uint32_t kLowDistSymbols = 17;
-constexpr uint32_t kRepLenSymbols = 28;
-constexpr uint32_t kLengthCodeSymbols = 20;
-constexpr uint32_t kTableLengths = kMainSymbols + kDistSymbols + kLowDistSymbols + kRepLenSymbols;
+using ::kDistSymbols;
+using ::kLengthCodeSymbols;
+using ::kLowDistSymbols;
+using ::kMainSymbols;
+using ::kRepLenSymbols;
+constexpr uint32_t kTableLengths = ::kTableLengthCount;
 
 constexpr uint32_t kEndOfBlock = 256;
 constexpr uint32_t kFilterRecord = 257;
@@ -39,10 +42,8 @@ inline uint32_t LengthAdjustment(uint32_t distance) {
 }
 
 // Length slots for a length value 0..255 (length minus 3, or minus 2 for recent ones).
-constexpr uint8_t kLengthBase[28] = {0,  1,  2,  3,  4,  5,  6,  7,  8,   10,  12,  14,  16,  20,
-                                     24, 28, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224};
-constexpr uint8_t kLengthBits[28] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2,
-                                     2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};
+using ::kLengthBase;
+inline constexpr const auto& kLengthBits = ::kLengthExtraBits;
 
 inline uint32_t LengthSlot(uint32_t value) {
     if (value < 8) return value;
@@ -52,8 +53,8 @@ inline uint32_t LengthSlot(uint32_t value) {
 }
 
 // Short matches: distance 1..256 in 8 slots.
-constexpr uint16_t kShortBase[8] = {0, 4, 8, 16, 32, 64, 128, 192};
-constexpr uint8_t kShortBits[8] = {2, 2, 3, 4, 5, 6, 6, 6};
+inline constexpr const auto& kShortBase = ::kShortDistBase;
+inline constexpr const auto& kShortBits = ::kShortDistExtraBits;
 
 inline uint32_t ShortSlot(uint32_t distance) {
     const uint32_t value = distance - 1;
@@ -63,27 +64,7 @@ inline uint32_t ShortSlot(uint32_t distance) {
 }
 
 // Distance slots: slot bases for values distance - 1, with their extra bits.
-struct DistSlots {
-    uint32_t base[kDistSymbols];
-    uint8_t bits[kDistSymbols];
-};
-
-constexpr DistSlots MakeDistSlots() {
-    constexpr uint8_t perBits[19] = {4, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 14, 0, 12};
-    DistSlots slots{};
-    uint32_t slot = 0;
-    uint32_t base = 0;
-    for (uint32_t bits = 0; bits < 19; ++bits)
-        for (uint32_t i = 0; i < perBits[bits]; ++i) {
-            slots.base[slot] = base;
-            slots.bits[slot] = uint8_t(bits);
-            base += 1u << bits;
-            ++slot;
-        }
-    return slots;
-}
-
-constexpr DistSlots kDistSlots = MakeDistSlots();
+using ::kDistSlots;
 
 inline uint32_t DistSlot(uint32_t distance) {
     const uint32_t value = distance - 1;

@@ -63,7 +63,7 @@ int32_t EstimatedMatchBits(const MatchCoding& coding, uint32_t length, uint32_t 
         return 9 + kShortBits[ShortSlot(distance)];
     case MatchCode::Long: {
         const uint32_t slot = DistSlot(distance);
-        const uint32_t bits = kDistSlots.bits[slot];
+        const uint32_t bits = kDistSlots.extraBits[slot];
         const int32_t distanceBits = slot > 9 ? int32_t(bits) - 4 + 3 : int32_t(bits);
         return 9 + kLengthBits[LengthSlot(length - 3 - LengthAdjustment(distance))] + 5 + distanceBits;
     }

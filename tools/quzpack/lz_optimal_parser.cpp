@@ -83,7 +83,7 @@ uint32_t MatchPrice(const Prices& p, const MatchCoding& coding, uint32_t length,
     case MatchCode::Long: {
         const uint32_t slot = LengthSlot(length - kMinLongLength - LengthAdjustment(distance));
         const uint32_t distSlot = DistSlot(distance);
-        const uint32_t bits = kDistSlots.bits[distSlot];
+        const uint32_t bits = kDistSlots.extraBits[distSlot];
         uint32_t price = p.main[kFirstLong + slot] + kLengthBits[slot] + p.dist[distSlot];
         if (distSlot <= 9) {
             price += bits;
@@ -101,7 +101,7 @@ uint32_t MatchPrice(const Prices& p, const MatchCoding& coding, uint32_t length,
 // Price of a long match's distance part (distance code, direct bits, low-distance code).
 uint32_t DistancePrice(const Prices& p, uint32_t distance) {
     const uint32_t distSlot = DistSlot(distance);
-    const uint32_t bits = kDistSlots.bits[distSlot];
+    const uint32_t bits = kDistSlots.extraBits[distSlot];
     if (distSlot <= 9) return p.dist[distSlot] + bits;
     return p.dist[distSlot] + bits - 4 + p.low[(distance - 1 - kDistSlots.base[distSlot]) & 15];
 }
