@@ -33,13 +33,14 @@ const int32_t kCancelByUser = 1;
 const int32_t kCancelDialogEnded = 2;
 
 // ---- log --------------------------------------------------------------------------------
-// Appends the formatted text (at most 1023 characters) as one normal line.
+// Appends the formatted text (at most 1023 characters) as one normal line, through
+// LogText. (Portable: ui_state.cpp.)
 void LogLine(const char* format, ...);
 // Appends text unchanged (not a format) as one normal line.
 void LogText(const char* text);
 // format null: only errorCount grows by 1. Empty format: nothing. Otherwise the
 // formatted text (at most 1023 characters) becomes one error-style line and errorCount
-// grows by 1.
+// grows by 1. (Portable: ui_state.cpp; the front end shows the line by ShowErrorLine.)
 void LogError(const char* format, ...);
 // When cancelState is 0 and format is not empty, the formatted text (at most 4095
 // characters) is logged by LogError; otherwise nothing. archiveName is not used. The

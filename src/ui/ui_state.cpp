@@ -1,5 +1,5 @@
-// The portable part of the user-interface operations: the shared state, ErrorMessage's
-// drop rule, the kept password and the replace answers decided by the settings. Every
+// The portable part of the user-interface operations: the shared state, the log
+// operations' format rules and error count, ErrorMessage's drop rule, the kept password and the replace answers decided by the settings. Every
 // front end (Win32 dialogs, console, test recorder) uses these.
 #include "ui/ui_state.hpp"
 
@@ -10,6 +10,30 @@
 #include "integrity/secure_wipe.hpp"
 
 UiState uiState;
+
+void LogLine(const char* format, ...) {
+    char text[FormatLimit];
+    va_list args;
+    va_start(args, format);
+    FormatListN(text, sizeof(text), format != nullptr ? format : "", args);
+    va_end(args);
+    LogText(text);
+}
+
+void LogError(const char* format, ...) {
+    if (format == nullptr) {
+        ++uiState.errorCount;
+        return;
+    }
+    if (format[0] == 0) return;
+    char text[FormatLimit];
+    va_list args;
+    va_start(args, format);
+    FormatListN(text, sizeof(text), format, args);
+    va_end(args);
+    ShowErrorLine(text);
+    ++uiState.errorCount;
+}
 
 void ErrorMessage(const char* archiveName, const char* format, ...) {
     va_list args;

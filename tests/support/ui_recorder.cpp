@@ -83,31 +83,9 @@ void UiRecorder::Record(LineStyle style, const char* text) {
 
 // ---- the user-interface operations ------------------------------------------------------
 
-void LogLine(const char* format, ...) {
-    char text[FormatLimit];
-    va_list args;
-    va_start(args, format);
-    FormatListN(text, sizeof(text), format != nullptr ? format : "", args);
-    va_end(args);
-    Recorder().Record(LineStyle::Normal, text);
-}
-
 void LogText(const char* text) { Recorder().Record(LineStyle::Normal, text != nullptr ? text : ""); }
 
-void LogError(const char* format, ...) {
-    if (format == nullptr) {
-        ++uiState.errorCount;
-        return;
-    }
-    if (format[0] == 0) return;
-    char text[FormatLimit];
-    va_list args;
-    va_start(args, format);
-    FormatListN(text, sizeof(text), format, args);
-    va_end(args);
-    Recorder().Record(LineStyle::Error, text);
-    ++uiState.errorCount;
-}
+void ShowErrorLine(const char* text) { Recorder().Record(LineStyle::Error, text); }
 
 void PumpMessages() {
     UiRecorder& recorder = Recorder();

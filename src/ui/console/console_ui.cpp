@@ -139,15 +139,6 @@ void StartConsoleUi() {
     sigaction(SIGINT, &action, nullptr);
 }
 
-void LogLine(const char* format, ...) {
-    char text[FormatLimit];
-    va_list args;
-    va_start(args, format);
-    FormatListN(text, sizeof(text), format != nullptr ? format : "", args);
-    va_end(args);
-    LogText(text);
-}
-
 void LogText(const char* text) {
     StartConsoleUi();
     if (NothingShown() || text == nullptr) return;
@@ -156,24 +147,13 @@ void LogText(const char* text) {
     WriteText(STDOUT_FILENO, "\n");
 }
 
-void LogError(const char* format, ...) {
-    if (format == nullptr) {
-        ++uiState.errorCount;
-        return;
-    }
-    if (format[0] == 0) return;
+void ShowErrorLine(const char* text) {
     StartConsoleUi();
-    char text[FormatLimit];
-    va_list args;
-    va_start(args, format);
-    FormatListN(text, sizeof(text), format, args);
-    va_end(args);
     ClearProgress();
     if (colourErrors) WriteText(STDERR_FILENO, "\033[31m");
     WriteSafe(STDERR_FILENO, text);
     if (colourErrors) WriteText(STDERR_FILENO, "\033[0m");
     WriteText(STDERR_FILENO, "\n");
-    ++uiState.errorCount;
 }
 
 void PumpMessages() {

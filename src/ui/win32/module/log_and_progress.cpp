@@ -12,6 +12,7 @@
 #include "ui/program_runner.hpp"
 #include "ui/progress_percent.hpp"
 #include "ui/ui_operations.hpp"
+#include "ui/ui_state.hpp"
 #include "ui/win32/module/module_state.hpp"
 #include "ui/win32/module/text_viewer.hpp"
 
@@ -63,31 +64,9 @@ void AppendLogLine(const char* text, bool errorStyle) {
 
 }  // namespace
 
-void LogLine(const char* format, ...) {
-    char text[FormatLimit];
-    va_list args;
-    va_start(args, format);
-    FormatListN(text, sizeof(text), format != nullptr ? format : "", args);
-    va_end(args);
-    AppendLogLine(text, false);
-}
-
 void LogText(const char* text) { AppendLogLine(text != nullptr ? text : "", false); }
 
-void LogError(const char* format, ...) {
-    if (format == nullptr) {
-        ++uiState.errorCount;
-        return;
-    }
-    if (format[0] == 0) return;
-    char text[FormatLimit];
-    va_list args;
-    va_start(args, format);
-    FormatListN(text, sizeof(text), format, args);
-    va_end(args);
-    AppendLogLine(text, true);
-    ++uiState.errorCount;
-}
+void ShowErrorLine(const char* text) { AppendLogLine(text, true); }
 
 void PumpMessages() {
     MSG message;
