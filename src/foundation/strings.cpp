@@ -3,17 +3,25 @@
 
 uint8_t LeadByteTable[257];
 
-// ---- byte strings --------------------------------------------------------------------
+// The byte and wide operations that differ only in their unit share these bodies; each
+// is instantiated for char and wchar16.
+namespace {
 
-size_t StrLen(const char* s)
+// A unit's value as a number: bytes above 0x7F count as 0x80..0xFF, not negative.
+unsigned int UnitValue(char c) { return static_cast<unsigned char>(c); }
+unsigned int UnitValue(wchar16 c) { return c; }
+
+template <typename Unit>
+size_t LengthOf(const Unit* s)
 {
-    const char* p = s;
+    const Unit* p = s;
     while (*p != 0)
         p++;
     return static_cast<size_t>(p - s);
 }
 
-const char* StrChr(const char* s, char c)
+template <typename Unit>
+const Unit* FirstOf(const Unit* s, Unit c)
 {
     if (c == 0)
         return nullptr;
@@ -23,9 +31,10 @@ const char* StrChr(const char* s, char c)
     return nullptr;
 }
 
-const char* StrRChr(const char* s, char c)
+template <typename Unit>
+const Unit* LastOf(const Unit* s, Unit c)
 {
-    const char* found = nullptr;
+    const Unit* found = nullptr;
     if (c == 0)
         return nullptr;
     for (; *s != 0; s++)
@@ -34,12 +43,82 @@ const char* StrRChr(const char* s, char c)
     return found;
 }
 
-const char* StrPBrk(const char* s, const char* set)
+template <typename Unit>
+const Unit* FirstOfSet(const Unit* s, const Unit* set)
 {
     for (; *s != 0; s++)
-        if (StrChr(set, *s) != nullptr)
+        if (FirstOf(set, *s) != nullptr)
             return s;
     return nullptr;
+}
+
+template <typename Unit>
+Unit* CopyAtMost(Unit* dest, const Unit* src, size_t n)
+{
+    // A count of 0 copies nothing: writing one unit anyway could overrun an empty buffer.
+    while (n > 0) {
+        n--;
+        Unit c = *src++;
+        *dest++ = c;
+        if (c == 0)
+            break;
+    }
+    return dest;
+}
+
+template <typename Unit>
+Unit* CopyBounded(Unit* dest, const Unit* src, size_t destSize)
+{
+    if (destSize == 0)
+        return dest;
+    size_t i = 0;
+    for (; i + 1 < destSize && src[i] != 0; i++)
+        dest[i] = src[i];
+    dest[i] = 0;
+    return dest;
+}
+
+template <typename Unit>
+int DecimalValue(const Unit* s)
+{
+    // Unsigned arithmetic: overflow wraps instead of being undefined.
+    unsigned int value = 0;
+    for (; IsDigit(UnitValue(*s)); s++)
+        value = value * 10 + (UnitValue(*s) - '0');
+    return static_cast<int>(value);
+}
+
+template <typename Unit>
+bool AllPlainAscii(const Unit* s)
+{
+    for (; *s != 0; s++)
+        if (UnitValue(*s) < 0x20 || UnitValue(*s) > 0x7F)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+// ---- byte strings --------------------------------------------------------------------
+
+size_t StrLen(const char* s)
+{
+    return LengthOf(s);
+}
+
+const char* StrChr(const char* s, char c)
+{
+    return FirstOf(s, c);
+}
+
+const char* StrRChr(const char* s, char c)
+{
+    return LastOf(s, c);
+}
+
+const char* StrPBrk(const char* s, const char* set)
+{
+    return FirstOfSet(s, set);
 }
 
 char* StrCopy(char* dest, const char* src)
@@ -53,14 +132,7 @@ char* StrCopy(char* dest, const char* src)
 
 char* StrCopyN(char* dest, const char* src, size_t n)
 {
-    while (n > 0) {
-        n--;
-        char c = *src++;
-        *dest++ = c;
-        if (c == 0)
-            break;
-    }
-    return dest;
+    return CopyAtMost(dest, src, n);
 }
 
 char* StrCat(char* dest, const char* src)
@@ -71,13 +143,7 @@ char* StrCat(char* dest, const char* src)
 
 char* StrCopyBounded(char* dest, const char* src, size_t destSize)
 {
-    if (destSize == 0)
-        return dest;
-    size_t i = 0;
-    for (; i + 1 < destSize && src[i] != 0; i++)
-        dest[i] = src[i];
-    dest[i] = 0;
-    return dest;
+    return CopyBounded(dest, src, destSize);
 }
 
 int StrEqual(const char* a, const char* b)
@@ -108,21 +174,12 @@ bool IsDigit(unsigned int c)
 
 int ParseDecimal(const char* s)
 {
-    // Unsigned arithmetic: overflow wraps instead of being undefined.
-    unsigned int value = 0;
-    for (; IsDigit(static_cast<unsigned char>(*s)); s++)
-        value = value * 10 + static_cast<unsigned int>(*s - '0');
-    return static_cast<int>(value);
+    return DecimalValue(s);
 }
 
 bool IsPlainAscii(const char* s)
 {
-    for (; *s != 0; s++) {
-        unsigned char c = static_cast<unsigned char>(*s);
-        if (c < 0x20 || c > 0x7F)
-            return false;
-    }
-    return true;
+    return AllPlainAscii(s);
 }
 
 // ---- memory ----------------------------------------------------------------------------
@@ -156,10 +213,7 @@ int MemEqual(const void* a, const void* b, size_t count)
 
 size_t WideLen(const wchar16* s)
 {
-    const wchar16* p = s;
-    while (*p != 0)
-        p++;
-    return static_cast<size_t>(p - s);
+    return LengthOf(s);
 }
 
 wchar16* WideCopy(wchar16* dest, const wchar16* src)
@@ -171,26 +225,12 @@ wchar16* WideCopy(wchar16* dest, const wchar16* src)
 
 wchar16* WideCopyN(wchar16* dest, const wchar16* src, size_t n)
 {
-    // A count of 0 copies nothing: writing one unit anyway could overrun an empty buffer.
-    while (n > 0) {
-        n--;
-        wchar16 c = *src++;
-        *dest++ = c;
-        if (c == 0)
-            break;
-    }
-    return dest;
+    return CopyAtMost(dest, src, n);
 }
 
 wchar16* WideCopyBounded(wchar16* dest, const wchar16* src, size_t destSize)
 {
-    if (destSize == 0)
-        return dest;
-    size_t i = 0;
-    for (; i + 1 < destSize && src[i] != 0; i++)
-        dest[i] = src[i];
-    dest[i] = 0;
-    return dest;
+    return CopyBounded(dest, src, destSize);
 }
 
 wchar16* WideCat(wchar16* dest, const wchar16* src)
@@ -201,47 +241,27 @@ wchar16* WideCat(wchar16* dest, const wchar16* src)
 
 const wchar16* WideChr(const wchar16* s, wchar16 c)
 {
-    if (c == 0)
-        return nullptr;
-    for (; *s != 0; s++)
-        if (*s == c)
-            return s;
-    return nullptr;
+    return FirstOf(s, c);
 }
 
 const wchar16* WideRChr(const wchar16* s, wchar16 c)
 {
-    const wchar16* found = nullptr;
-    if (c == 0)
-        return nullptr;
-    for (; *s != 0; s++)
-        if (*s == c)
-            found = s;
-    return found;
+    return LastOf(s, c);
 }
 
 const wchar16* WidePBrk(const wchar16* s, const wchar16* set)
 {
-    for (; *s != 0; s++)
-        if (WideChr(set, *s) != nullptr)
-            return s;
-    return nullptr;
+    return FirstOfSet(s, set);
 }
 
 int WideParseDecimal(const wchar16* s)
 {
-    unsigned int value = 0;
-    for (; IsDigit(*s); s++)
-        value = value * 10 + static_cast<unsigned int>(*s - '0');
-    return static_cast<int>(value);
+    return DecimalValue(s);
 }
 
 bool IsPlainAsciiWide(const wchar16* s)
 {
-    for (; *s != 0; s++)
-        if (*s < 0x20 || *s > 0x7F)
-            return false;
-    return true;
+    return AllPlainAscii(s);
 }
 
 const wchar16* EmptyIfNull(const wchar16* s)
