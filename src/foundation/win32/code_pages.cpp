@@ -10,6 +10,21 @@ int ClampToInt(size_t size)
     return size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(size);
 }
 
+// OemToCharBuffA or CharToOemBuffA over a terminated source, cut to fit destSize with
+// its terminator.
+void ConvertTerminated(BOOL(WINAPI* convert)(LPCSTR, LPSTR, DWORD), const char* src, char* dest,
+                       size_t destSize)
+{
+    if (destSize == 0)
+        return;
+    size_t length = StrLen(src);
+    if (length >= destSize)
+        length = destSize - 1;
+    if (length > 0)
+        convert(src, dest, static_cast<DWORD>(length));
+    dest[length] = 0;
+}
+
 }  // namespace
 
 void InitLeadByteTable()
@@ -46,26 +61,12 @@ bool NarrowToWide(const char* src, wchar16* dest, size_t destSize)
 // past the destination; they convert in place like OemToCharA and CharToOemA.
 void OemToAnsi(const char* src, char* dest, size_t destSize)
 {
-    if (destSize == 0)
-        return;
-    size_t length = StrLen(src);
-    if (length >= destSize)
-        length = destSize - 1;
-    if (length > 0)
-        OemToCharBuffA(src, dest, static_cast<DWORD>(length));
-    dest[length] = 0;
+    ConvertTerminated(OemToCharBuffA, src, dest, destSize);
 }
 
 void AnsiToOem(const char* src, char* dest, size_t destSize)
 {
-    if (destSize == 0)
-        return;
-    size_t length = StrLen(src);
-    if (length >= destSize)
-        length = destSize - 1;
-    if (length > 0)
-        CharToOemBuffA(src, dest, static_cast<DWORD>(length));
-    dest[length] = 0;
+    ConvertTerminated(CharToOemBuffA, src, dest, destSize);
 }
 
 size_t OemToAnsiBuffer(const char* src, size_t srcLength, char* dest, size_t destSize)
