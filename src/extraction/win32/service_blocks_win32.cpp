@@ -2,10 +2,4 @@
 
 // Security descriptors and streams are restored by the NT security code, which is not
 // part of this build yet; until then their service blocks are passed over.
-void ApplyServiceBlock(ExtractionOptions& options, ArchiveFile& archive, const char* name,
-                       const wchar16* wideName) {
-    (void)options;
-    (void)archive;
-    (void)name;
-    (void)wideName;
-}
+void ApplyServiceBlock(ExtractionOptions&, ArchiveFile&, const char*, const wchar16*) {}
