@@ -4,21 +4,7 @@
 # a cancelled prompt, and the packer's two salt policies.
 # usage: encryption_roundtrip.sh BUILD_FOLDER
 set -eu
-BUILD=$(cd "$1" && pwd)
-QUZPACK=$BUILD/quzpack
-MODULE=$BUILD/sfx
-mkdir -p "$BUILD/e2e-tmp"
-WORK=$(mktemp -d "$BUILD/e2e-tmp/encryption.XXXXXX")
-trap 'chmod -R u+w "$WORK"; rm -rf "$WORK"; rmdir "$BUILD/e2e-tmp" 2>/dev/null || true' EXIT INT TERM
-
-fail() {
-    echo "FAIL: $*" >&2
-    if [ -f "$WORK/log" ]; then
-        echo "---- module output:" >&2
-        cat "$WORK/log" >&2
-    fi
-    exit 1
-}
+. "$(dirname "$0")/lib/common.sh"
 
 PASSWORD='correct horse, battery staple'
 export QUZ_TEST_PASSWORD="$PASSWORD"

@@ -5,13 +5,7 @@
 # folder is gone after the run.
 # usage: script_commands.sh BUILD_FOLDER
 set -eu
-BUILD=$(cd "$1" && pwd)
-QUZPACK=$BUILD/quzpack
-MODULE=$BUILD/sfx
-WORK=$(mktemp -d)
-trap 'chmod -R u+w "$WORK"; rm -rf "$WORK"' EXIT INT TERM
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/lib/common.sh"
 
 export HOME="$WORK/home" TMPDIR="$WORK/tmp" VELMORA_MARK="$WORK/setup.txt"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_DESKTOP_DIR || true

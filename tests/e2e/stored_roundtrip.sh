@@ -4,13 +4,7 @@
 # Then the replace question is answered through standard input lines.
 # usage: stored_roundtrip.sh BUILD_FOLDER
 set -eu
-BUILD=$(cd "$1" && pwd)
-QUZPACK=$BUILD/quzpack
-MODULE=$BUILD/sfx
-WORK=$(mktemp -d)
-trap 'chmod -R u+w "$WORK"; rm -rf "$WORK"' EXIT INT TERM
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/lib/common.sh"
 
 TREE=$WORK/tree
 mkdir -p "$TREE/nested/deeper/deepest" "$TREE/中文目录" "$TREE/Кириллица" "$TREE/empty folder"
