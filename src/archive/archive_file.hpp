@@ -19,6 +19,7 @@
 
 #include <cstdint>
 
+#include "archive/format_constants.hpp"
 #include "foundation/date_time.hpp"
 #include "foundation/strings.hpp"
 #include "foundation/disk_file.hpp"
@@ -27,53 +28,6 @@
 
 struct AesCipher;
 
-// Block types the reader tells apart.
-namespace BlockType {
-const uint8_t Main = 0x73;
-const uint8_t File = 0x74;
-const uint8_t OldComment = 0x75;  // only its 6-byte fixed part is read
-const uint8_t Legacy76 = 0x76;    // skipped; extraction stops at the next file
-const uint8_t Legacy79 = 0x79;    // skipped; extraction stops at the next file
-const uint8_t Service = 0x7A;
-const uint8_t End = 0x7B;
-}  // namespace BlockType
-
-// Flags of any block.
-const uint16_t kBlockHasDataSize = 0x8000;
-
-// Main-header flags.
-namespace MainFlag {
-const uint16_t OldComment = 0x0002;
-const uint16_t Solid = 0x0008;
-const uint16_t NewNumbering = 0x0010;
-const uint16_t EncryptedHeaders = 0x0080;
-const uint16_t HasEncryptionVersion = 0x0200;
-}  // namespace MainFlag
-
-// File and service block flags.
-namespace EntryFlag {
-const uint16_t ContinuedFromPrevious = 0x0001;
-const uint16_t ContinuesInNext = 0x0002;
-const uint16_t Encrypted = 0x0004;
-const uint16_t CrcCoversParsedOnly = 0x0008;
-const uint16_t Solid = 0x0010;
-const uint16_t FolderMask = 0x00E0;  // all three bits: a folder
-const uint16_t LargeSizes = 0x0100;
-const uint16_t UnicodeName = 0x0200;
-const uint16_t HasSalt = 0x0400;
-const uint16_t Versioned = 0x0800;
-const uint16_t TimeExtension = 0x1000;
-}  // namespace EntryFlag
-
-// End-block flags.
-namespace EndFlag {
-const uint16_t NextVolume = 0x0001;
-const uint16_t HasDataCrc = 0x0002;
-const uint16_t ReservedSpace = 0x0004;
-const uint16_t HasVolumeNumber = 0x0008;
-}  // namespace EndFlag
-
-const int kSignatureSize = 7;
 const int kCommonHeaderSize = 7;
 const int kNameBufferSize = 1024;
 const int kSaltSize = 8;

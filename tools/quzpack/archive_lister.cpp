@@ -80,7 +80,7 @@ ArchiveListing ReadArchiveListing(const std::string& path, const HeaderDecryptor
 
     uint8_t common[14];
     uint64_t pos = listing.sfxOffset + sizeof kSignature;
-    if (input.ReadAt(pos, common, 13) < 13 || common[2] != PackBlock::Main)
+    if (input.ReadAt(pos, common, 13) < 13 || common[2] != BlockType::Main)
         throw PackError(path + ": the archive header is missing");
     listing.mainFlags = GetU16(common + 3);
     const uint16_t mainSize = GetU16(common + 5);
@@ -89,11 +89,11 @@ ArchiveListing ReadArchiveListing(const std::string& path, const HeaderDecryptor
     if (input.ReadAt(pos, mainHeader.data(), mainSize) < mainSize ||
         HeaderCheck16(mainHeader.data() + 2, mainSize - 2) != GetU16(mainHeader.data()))
         throw PackError(path + ": the archive header is corrupt");
-    if ((listing.mainFlags & PackMainFlag::HasEncryptionVersion) && mainSize >= 14)
+    if ((listing.mainFlags & MainFlag::HasEncryptionVersion) && mainSize >= 14)
         listing.encryptionVersion = mainHeader[13];
     pos += mainSize;
 
-    const bool encrypted = (listing.mainFlags & PackMainFlag::EncryptedHeaders) != 0;
+    const bool encrypted = (listing.mainFlags & MainFlag::EncryptedHeaders) != 0;
     if (encrypted && decryptor == nullptr)
         throw PackError(path + ": the headers are encrypted; give the password (-p or --password-env)");
 
@@ -154,18 +154,18 @@ ArchiveListing ReadArchiveListing(const std::string& path, const HeaderDecryptor
         }
         uint64_t next = pos + stored;
 
-        if (type == PackBlock::End) {
+        if (type == BlockType::End) {
             listing.endFound = true;
-            listing.continuesInNext = (flags & PackEndFlag::NextVolume) != 0;
+            listing.continuesInNext = (flags & EndFlag::NextVolume) != 0;
             size_t at = 7;
             if (flags & 0x0002) at += 4;
-            if ((flags & PackEndFlag::HasVolumeNumber) && header.size() >= at + 2)
+            if ((flags & EndFlag::HasVolumeNumber) && header.size() >= at + 2)
                 listing.volumeNumber = GetU16(header.data() + at);
             break;
         }
-        if ((type == PackBlock::File || type == PackBlock::Service) && header.size() >= 32) {
+        if ((type == BlockType::File || type == BlockType::Service) && header.size() >= 32) {
             ListedEntry entry;
-            entry.service = type == PackBlock::Service;
+            entry.service = type == BlockType::Service;
             entry.flags = flags;
             entry.headerCheckFailed = !checkOk;
             const uint8_t* h = header.data();
@@ -179,7 +179,7 @@ ArchiveListing ReadArchiveListing(const std::string& path, const HeaderDecryptor
             uint16_t nameLength = GetU16(h + 26);
             entry.attributes = GetU32(h + 28);
             size_t at = 32;
-            if (flags & PackEntryFlag::LargeSizes) {
+            if (flags & EntryFlag::LargeSizes) {
                 if (header.size() < 40) break;
                 packed |= static_cast<uint64_t>(GetU32(h + 32)) << 32;
                 unpacked |= static_cast<uint64_t>(GetU32(h + 36)) << 32;
@@ -193,23 +193,23 @@ ArchiveListing ReadArchiveListing(const std::string& path, const HeaderDecryptor
             entry.size = unpacked;
             entry.name = entry.service ? std::string(h + at, h + at + nameLength)
                                        : DecodeName(h + at, nameLength,
-                                                    (flags & PackEntryFlag::UnicodeName) != 0);
+                                                    (flags & EntryFlag::UnicodeName) != 0);
             at += nameLength;
-            if (flags & PackEntryFlag::HasSalt) at += 8;
+            if (flags & EntryFlag::HasSalt) at += 8;
             const uint8_t* extension = nullptr;
             size_t extensionSize = 0;
-            if ((flags & PackEntryFlag::TimeExtension) && !entry.service && at < header.size()) {
+            if ((flags & EntryFlag::TimeExtension) && !entry.service && at < header.size()) {
                 extension = h + at;
                 extensionSize = header.size() - at;
             }
             entry.time = DecodeModificationTime(dosTime, extension, extensionSize);
-            entry.folder = !entry.service && (flags & PackEntryFlag::Folder) == PackEntryFlag::Folder;
+            entry.folder = !entry.service && (flags & EntryFlag::FolderMask) == EntryFlag::FolderMask;
             entry.dataOffset = pos + stored;
             next += packed;
             if (entry.service && entry.name == "CMT" && leading) {
                 listing.hasComment = true;
                 listing.commentUtf16 = (entry.attributes & 1) != 0;
-                if (entry.method == kMethodStored && !(flags & PackEntryFlag::Encrypted) &&
+                if (entry.method == kMethodStored && !(flags & EntryFlag::Encrypted) &&
                     packed <= (16u << 20)) {
                     listing.comment.resize(static_cast<size_t>(packed));
                     listing.comment.resize(input.ReadAt(pos + stored, listing.comment.data(),
@@ -219,8 +219,8 @@ ArchiveListing ReadArchiveListing(const std::string& path, const HeaderDecryptor
             if (!entry.service) leading = false;
             listing.entries.push_back(entry);
         } else {
-            leading = leading && type == PackBlock::Service;
-            if ((flags & PackEntryFlag::HasDataSize) && header.size() >= 11) next += GetU32(header.data() + 7);
+            leading = leading && type == BlockType::Service;
+            if ((flags & kBlockHasDataSize) && header.size() >= 11) next += GetU32(header.data() + 7);
         }
         if (next > input.Length()) {
             listing.problems.push_back("the archive ends inside the data of a block");
@@ -254,8 +254,8 @@ void PrintListing(const std::string& path, const ArchiveListing& listing, std::o
     if (listing.volumeNumber >= 0) out << " (volume " << listing.volumeNumber + 1 << ")";
     out << "\n";
     std::string traits;
-    if (listing.mainFlags & PackMainFlag::Solid) traits += " solid";
-    if (listing.mainFlags & PackMainFlag::EncryptedHeaders) traits += " encrypted-headers";
+    if (listing.mainFlags & MainFlag::Solid) traits += " solid";
+    if (listing.mainFlags & MainFlag::EncryptedHeaders) traits += " encrypted-headers";
     if (!traits.empty()) out << "Traits:" << traits << "\n";
     if (listing.hasComment)
         out << "Comment: " << listing.comment.size() << " bytes" << (listing.commentUtf16 ? " (UTF-16)" : "") << "\n";
@@ -268,10 +268,10 @@ void PrintListing(const std::string& path, const ArchiveListing& listing, std::o
         std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d:%02d.%07u", e.time.year, e.time.month,
                       e.time.day, e.time.hour, e.time.minute, e.time.second, e.time.remainder);
         std::string flags;
-        flags += (e.flags & PackEntryFlag::Encrypted) ? 'E' : '.';
-        flags += (!e.folder && (e.flags & PackEntryFlag::Solid)) ? 'S' : '.';
-        flags += (e.flags & PackEntryFlag::ContinuedFromPrevious) ? '<' : '.';
-        flags += (e.flags & PackEntryFlag::ContinuesInNext) ? '>' : '.';
+        flags += (e.flags & EntryFlag::Encrypted) ? 'E' : '.';
+        flags += (!e.folder && (e.flags & EntryFlag::Solid)) ? 'S' : '.';
+        flags += (e.flags & EntryFlag::ContinuedFromPrevious) ? '<' : '.';
+        flags += (e.flags & EntryFlag::ContinuesInNext) ? '>' : '.';
         flags += e.headerCheckFailed ? '!' : '.';
         out << std::setw(10) << e.size << "  " << std::setw(9) << e.packed << "  " << when << "  "
             << AttributeLetters(e.attributes, e.folder) << "  " << std::left << std::setw(6)
@@ -281,7 +281,7 @@ void PrintListing(const std::string& path, const ArchiveListing& listing, std::o
             ++folders;
         } else {
             ++files;
-            if (!(e.flags & PackEntryFlag::ContinuedFromPrevious)) totalSize += e.size;
+            if (!(e.flags & EntryFlag::ContinuedFromPrevious)) totalSize += e.size;
         }
         totalPacked += e.packed;
     }

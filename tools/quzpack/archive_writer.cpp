@@ -64,15 +64,15 @@ public:
 
     PackSummary Run() {
         MainHeaderFields main;
-        if (options_.volumes.split && !options_.volumes.oldScheme) main.flags |= PackMainFlag::NewNumbering;
-        if (Compressing() && options_.solid) main.flags |= PackMainFlag::Solid;
+        if (options_.volumes.split && !options_.volumes.oldScheme) main.flags |= MainFlag::NewNumbering;
+        if (Compressing() && options_.solid) main.flags |= MainFlag::Solid;
         if (!options_.password.empty()) {
             // One salt for the whole run: the self-extractor then derives the key once.
             runSalt_ = RandomSalt();
             runKey_ = CipherKeyFor(options_.password, &runSalt_, false);
         }
         if (options_.encryptHeaders) {
-            main.flags |= PackMainFlag::EncryptedHeaders;
+            main.flags |= MainFlag::EncryptedHeaders;
             main.hasEncryptionVersion = true;
             main.encryptionVersion = kEncryptionVersion;
             encryptedProtection_.reset(new EncryptedHeaderProtection(runSalt_, runKey_));
@@ -115,7 +115,7 @@ private:
 
     void WriteFolder(const InputEntry& entry) {
         EntryHeaderFields fields = BaseFields(entry);
-        fields.flags = PackEntryFlag::Folder;
+        fields.flags = EntryFlag::FolderMask;
         fields.attributes = kAttrFolder;
         PartWriter part(*stream_);
         part.Begin(fields, false);
@@ -134,7 +134,7 @@ private:
             fileSalt_ = runSalt_;
             fileKey_ = runKey_;
         }
-        fields.flags |= PackEntryFlag::Encrypted;
+        fields.flags |= EntryFlag::Encrypted;
         fields.hasSalt = true;
         fields.salt = fileSalt_;
         return fileKey_;
@@ -226,7 +226,7 @@ private:
         } else {
             fields.method = static_cast<uint8_t>(kMethodStored + options_.level);
             fields.flags |= kWindowBits4M;
-            if (continues) fields.flags |= PackEntryFlag::Solid;
+            if (continues) fields.flags |= EntryFlag::Solid;
         }
         const bool encrypt = !options_.password.empty() && !body->empty();
         const CipherKey* key = encrypt ? &FileKey(fields) : nullptr;
@@ -247,7 +247,7 @@ private:
     void WriteComment() {
         const Bytes& text = options_.comment.text;
         EntryHeaderFields fields;
-        fields.blockType = PackBlock::Service;
+        fields.blockType = BlockType::Service;
         fields.nameField = Bytes{'C', 'M', 'T'};
         fields.packedSize = text.size();
         fields.unpackedSize = text.size();

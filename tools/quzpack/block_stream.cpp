@@ -71,11 +71,11 @@ void PartWriter::Put(const uint8_t* data, size_t size) {
         uint64_t room = stream_.Room();
         if (room == 0) {
             // Continue in the next volume: this part is complete.
-            parts_.back().flags |= PackEntryFlag::ContinuesInNext;
+            parts_.back().flags |= EntryFlag::ContinuesInNext;
             stream_.NextVolume();
             const size_t headerSize = BuildEntryHeader(fields_).size();
             stream_.EnsureRoom(stream_.SealedSize(headerSize) + 1, "an entry header");
-            StartPart(PackEntryFlag::ContinuedFromPrevious);
+            StartPart(EntryFlag::ContinuedFromPrevious);
             continue;
         }
         size_t chunk = static_cast<size_t>(std::min<uint64_t>({room, size, uint64_t{1} << 30}));

@@ -15,9 +15,9 @@ void SealHeader(Bytes& header) {
 Bytes BuildMainHeader(const MainHeaderFields& fields) {
     Bytes out;
     uint16_t flags = fields.flags;
-    if (fields.hasEncryptionVersion) flags |= PackMainFlag::HasEncryptionVersion;
+    if (fields.hasEncryptionVersion) flags |= MainFlag::HasEncryptionVersion;
     PutU16(out, 0);
-    PutU8(out, PackBlock::Main);
+    PutU8(out, BlockType::Main);
     PutU16(out, flags);
     PutU16(out, 0);  // size, set by SealHeader
     PutU16(out, 0);  // reserved
@@ -29,11 +29,11 @@ Bytes BuildMainHeader(const MainHeaderFields& fields) {
 
 Bytes BuildEntryHeader(const EntryHeaderFields& f) {
     const bool large = f.forceLargeSizes || NeedsLargeSizes(f.packedSize, f.unpackedSize);
-    uint16_t flags = static_cast<uint16_t>(f.flags | PackEntryFlag::HasDataSize);
-    if (large) flags |= PackEntryFlag::LargeSizes;
-    if (f.unicodeName) flags |= PackEntryFlag::UnicodeName;
-    if (f.hasSalt) flags |= PackEntryFlag::HasSalt;
-    if (!f.timeExtension.empty()) flags |= PackEntryFlag::TimeExtension;
+    uint16_t flags = static_cast<uint16_t>(f.flags | kBlockHasDataSize);
+    if (large) flags |= EntryFlag::LargeSizes;
+    if (f.unicodeName) flags |= EntryFlag::UnicodeName;
+    if (f.hasSalt) flags |= EntryFlag::HasSalt;
+    if (!f.timeExtension.empty()) flags |= EntryFlag::TimeExtension;
     if (f.nameField.size() > 0xFFFF) throw PackError("name field too long");
 
     Bytes out;
@@ -67,10 +67,10 @@ Bytes BuildEntryHeader(const EntryHeaderFields& f) {
 Bytes BuildEndBlock(bool continuesInNext, int volumeNumber) {
     Bytes out;
     uint16_t flags = 0;
-    if (continuesInNext) flags |= PackEndFlag::NextVolume;
-    if (volumeNumber >= 0) flags |= PackEndFlag::HasVolumeNumber;
+    if (continuesInNext) flags |= EndFlag::NextVolume;
+    if (volumeNumber >= 0) flags |= EndFlag::HasVolumeNumber;
     PutU16(out, 0);
-    PutU8(out, PackBlock::End);
+    PutU8(out, BlockType::End);
     PutU16(out, flags);
     PutU16(out, 0);
     if (volumeNumber >= 0) PutU16(out, static_cast<uint16_t>(volumeNumber));

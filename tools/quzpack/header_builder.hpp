@@ -15,42 +15,12 @@
 #include <array>
 #include <cstdint>
 
+#include "archive/format_constants.hpp"
 #include "le_bytes.hpp"
 
-const uint8_t kSignature[7] = {'Q', 'u', 'z', '!', 0x1A, 0x07, 0x00};
-
-namespace PackBlock {
-const uint8_t Main = 0x73;
-const uint8_t File = 0x74;
-const uint8_t Service = 0x7A;
-const uint8_t End = 0x7B;
-}  // namespace PackBlock
-
-namespace PackMainFlag {
-const uint16_t Solid = 0x0008;
-const uint16_t NewNumbering = 0x0010;
-const uint16_t EncryptedHeaders = 0x0080;
-const uint16_t HasEncryptionVersion = 0x0200;
-}  // namespace PackMainFlag
-
-namespace PackEntryFlag {
-const uint16_t ContinuedFromPrevious = 0x0001;
-const uint16_t ContinuesInNext = 0x0002;
-const uint16_t Encrypted = 0x0004;
-const uint16_t Solid = 0x0010;
-const uint16_t DictionaryMask = 0x00E0;  // window size bits; all three set: a folder
-const uint16_t Folder = 0x00E0;
-const uint16_t LargeSizes = 0x0100;
-const uint16_t UnicodeName = 0x0200;
-const uint16_t HasSalt = 0x0400;
-const uint16_t TimeExtension = 0x1000;
-const uint16_t HasDataSize = 0x8000;
-}  // namespace PackEntryFlag
-
-namespace PackEndFlag {
-const uint16_t NextVolume = 0x0001;
-const uint16_t HasVolumeNumber = 0x0008;
-}  // namespace PackEndFlag
+// Written as is by the packer; the module keeps its copy complemented so that its own
+// file never holds the signature.
+const uint8_t kSignature[kSignatureSize] = {'Q', 'u', 'z', '!', 0x1A, 0x07, 0x00};
 
 // Entries are written as made on Windows (host 2) so that the module keeps their
 // attributes (read-only, folder) instead of normalising them.
@@ -71,7 +41,7 @@ struct MainHeaderFields {
 };
 
 struct EntryHeaderFields {
-    uint8_t blockType = PackBlock::File;
+    uint8_t blockType = BlockType::File;
     // Continuation, encryption, solid, window or folder bits. The builder adds the flags
     // that follow from the fields below (data size, large sizes, Unicode, salt, time).
     uint16_t flags = 0;

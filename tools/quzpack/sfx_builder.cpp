@@ -153,12 +153,12 @@ std::vector<std::string> BuildSelfExtractor(const SfxRequest& request) {
     const uint16_t mainFlags = first.size() >= 12 ? static_cast<uint16_t>(
                                    static_cast<uint8_t>(first[10]) | (static_cast<uint8_t>(first[11]) << 8))
                                                   : 0;
-    const bool oldScheme = (mainFlags & PackMainFlag::NewNumbering) == 0;
+    const bool oldScheme = (mainFlags & MainFlag::NewNumbering) == 0;
     std::vector<std::string> sources{request.archive};
     for (;;) {
         bool continues = false;
         bool known = false;
-        if (!(mainFlags & PackMainFlag::EncryptedHeaders)) {
+        if (!(mainFlags & MainFlag::EncryptedHeaders)) {
             ArchiveListing listing = ReadArchiveListing(sources.back(), nullptr);
             continues = listing.continuesInNext;
             known = true;

@@ -32,7 +32,7 @@ TEST(PackerHeaders, MainHeaderOfAPlainArchive) {
 
 TEST(PackerHeaders, MainHeaderWithEncryptionVersionIs14Bytes) {
     MainHeaderFields fields;
-    fields.flags = PackMainFlag::EncryptedHeaders;
+    fields.flags = MainFlag::EncryptedHeaders;
     fields.hasEncryptionVersion = true;
     fields.encryptionVersion = 29;
     Bytes header = BuildMainHeader(fields);
@@ -88,7 +88,7 @@ TEST(PackerHeaders, LargeSizesTakeTheHighFields) {
         fields.unpackedSize = c.unpacked;
         Bytes header = BuildEntryHeader(fields);
         ASSERT_EQ(header.size(), c.large ? 50u : 42u) << c.unpacked;
-        EXPECT_EQ((GetU16(header.data() + 3) & PackEntryFlag::LargeSizes) != 0, c.large);
+        EXPECT_EQ((GetU16(header.data() + 3) & EntryFlag::LargeSizes) != 0, c.large);
         if (c.large) {
             EXPECT_EQ(GetU32(header.data() + 7), static_cast<uint32_t>(c.packed));
             EXPECT_EQ(GetU32(header.data() + 32), static_cast<uint32_t>(c.packed >> 32));
@@ -102,7 +102,7 @@ TEST(PackerHeaders, SaltAndUnicodeFlagsFollowTheFields) {
     fields.hasSalt = true;
     fields.salt = {1, 2, 3, 4, 5, 6, 7, 8};
     fields.unicodeName = true;
-    fields.flags = PackEntryFlag::Encrypted;
+    fields.flags = EntryFlag::Encrypted;
     Bytes header = BuildEntryHeader(fields);
     ASSERT_EQ(header.size(), 50u);
     EXPECT_EQ(GetU16(header.data() + 3), 0x8000 | 0x0400 | 0x0200 | 0x0004);

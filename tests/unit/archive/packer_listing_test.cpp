@@ -117,15 +117,15 @@ TEST_F(PackerListingTest, VolumesStayWithinTheirSizeAndChainTheirParts) {
         EXPECT_TRUE(listing.problems.empty());
         EXPECT_EQ(listing.volumeNumber, static_cast<int>(v));
         EXPECT_EQ(listing.continuesInNext, v + 1 < summary.volumes.size());
-        EXPECT_EQ((listing.mainFlags & PackMainFlag::NewNumbering) != 0, true);
+        EXPECT_EQ((listing.mainFlags & MainFlag::NewNumbering) != 0, true);
         const ListedEntry& part = listing.entries[0];
         EXPECT_EQ(part.name, "data.bin");
         EXPECT_EQ(part.size, 70000u);
-        EXPECT_EQ((part.flags & PackEntryFlag::ContinuedFromPrevious) != 0, v > 0);
-        EXPECT_EQ((part.flags & PackEntryFlag::ContinuesInNext) != 0, v + 1 < summary.volumes.size());
+        EXPECT_EQ((part.flags & EntryFlag::ContinuedFromPrevious) != 0, v > 0);
+        EXPECT_EQ((part.flags & EntryFlag::ContinuesInNext) != 0, v + 1 < summary.volumes.size());
         const std::string data = bytes.substr(static_cast<size_t>(part.dataOffset), static_cast<size_t>(part.packed));
         const uint32_t crc = ~Crc32(0xFFFFFFFFu, data.data(), static_cast<uint32_t>(data.size()));
-        if (part.flags & PackEntryFlag::ContinuesInNext) EXPECT_EQ(part.dataCrc, crc);  // packed CRC of the part
+        if (part.flags & EntryFlag::ContinuesInNext) EXPECT_EQ(part.dataCrc, crc);  // packed CRC of the part
         joined += data;
     }
     EXPECT_TRUE(joined == content);
@@ -145,7 +145,7 @@ TEST_F(PackerListingTest, OldSchemeVolumeNames) {
     EXPECT_EQ(summary.volumes[1], Root() + "/old.q00");
     EXPECT_EQ(summary.volumes[2], Root() + "/old.q01");
     ArchiveListing first = ReadArchiveListing(summary.volumes[0], nullptr);
-    EXPECT_EQ(first.mainFlags & PackMainFlag::NewNumbering, 0);
+    EXPECT_EQ(first.mainFlags & MainFlag::NewNumbering, 0);
 }
 
 TEST_F(PackerListingTest, FailuresLeaveNothingBehind) {
