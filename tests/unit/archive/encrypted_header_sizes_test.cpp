@@ -7,28 +7,14 @@
 
 #include "archive/archive_file.hpp"
 #include "archive_test_support.hpp"
+#include "encrypted_block_bytes.hpp"
 #include "extraction/settings.hpp"
-#include "quzpack/encryption.hpp"
 
 using namespace archive_bytes;
 
 namespace {
 
 const char* const kPassword = "secret";
-
-// Salt, then the header in whole encrypted units (the block's data is left out).
-Bytes EncryptedHeader(Block block, uint8_t saltByte) {
-    block.data.clear();
-    Bytes header = Build(block);
-    header.resize((header.size() + 15) / 16 * 16, 0);
-    Salt salt;
-    salt.fill(saltByte);
-    AesEncryptor encryptor(CipherKeyFor(kPassword, &salt, true));
-    encryptor.EncryptCbc(header.data(), header.size());
-    Bytes out(salt.begin(), salt.end());
-    PutBytes(out, header);
-    return out;
-}
 
 class EncryptedHeaderSizesTest : public ArchiveTest {};
 
@@ -43,7 +29,7 @@ TEST_F(EncryptedHeaderSizesTest, PackedSizeReachingTheLargestPositionIsDamage) {
     entry.packedSizeHigh = static_cast<uint32_t>(packed >> 32);
     Bytes bytes = Signature();
     PutBytes(bytes, Build(MainBlock(0x0080, 36)));
-    PutBytes(bytes, EncryptedHeader(EntryBlock(entry), 1));
+    PutBytes(bytes, EncryptedHeaderBytes(EntryBlock(entry), kPassword, 1));
     std::string path = WriteFile("huge.quz", bytes);
 
     ExtractionOptions options;

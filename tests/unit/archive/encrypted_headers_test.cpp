@@ -6,6 +6,7 @@
 #include "archive/archive_file.hpp"
 #include "archive/comments.hpp"
 #include "archive_test_support.hpp"
+#include "encrypted_block_bytes.hpp"
 #include "extraction/settings.hpp"
 #include "quzpack/encryption.hpp"
 
@@ -18,16 +19,7 @@ const uint16_t kEncryptedHeaders = 0x0080;
 
 // The header in whole encrypted units after its salt, then the block's data as it is.
 Bytes Encrypted(const Block& block, const std::string& password, uint8_t saltByte) {
-    Block headerOnly = block;
-    headerOnly.data.clear();
-    Bytes header = Build(headerOnly);
-    header.resize((header.size() + 15) / 16 * 16, 0);
-    Salt salt;
-    salt.fill(saltByte);
-    AesEncryptor encryptor(CipherKeyFor(password, &salt, true));
-    encryptor.EncryptCbc(header.data(), header.size());
-    Bytes out(salt.begin(), salt.end());
-    PutBytes(out, header);
+    Bytes out = EncryptedHeaderBytes(block, password, saltByte);
     PutBytes(out, block.data);
     return out;
 }
