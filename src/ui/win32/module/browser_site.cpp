@@ -1,5 +1,7 @@
 #include "ui/win32/module/browser_site.hpp"
 
+#include <mshtmdid.h>
+
 #include "foundation/memory.hpp"
 
 BrowserSite::BrowserSite(HWND viewerWindow) : refCount(1), window(viewerWindow), control(nullptr) {
@@ -109,6 +111,16 @@ STDMETHODIMP BrowserSite::GetIDsOfNames(REFIID, LPOLESTR*, UINT count, LCID, DIS
         for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
     return DISP_E_UNKNOWNNAME;
 }
-STDMETHODIMP BrowserSite::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) {
+STDMETHODIMP BrowserSite::Invoke(DISPID member, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*,
+                                 UINT*) {
+    // The page is the archive's text: shown, never run. The control asks its host what it
+    // may do with a page; anything that would execute or fetch from elsewhere stays off.
+    if (member == DISPID_AMBIENT_DLCONTROL && result != nullptr) {
+        result->vt = VT_I4;
+        result->lVal = DLCTL_DLIMAGES | DLCTL_NO_SCRIPTS | DLCTL_NO_JAVA | DLCTL_NO_RUNACTIVEXCTLS |
+                       DLCTL_NO_DLACTIVEXCTLS | DLCTL_NO_FRAMEDOWNLOAD | DLCTL_NO_BEHAVIORS | DLCTL_NO_CLIENTPULL |
+                       DLCTL_SILENT;
+        return S_OK;
+    }
     return DISP_E_MEMBERNOTFOUND;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The container side of the hosted web-browser control: the object through which the
-// control asks its host for the window, the frame and its place. It offers no ambient
-// properties and no menus.
+// control asks its host for the window, the frame and its place. It offers no menus, and
+// one ambient property: the download control, which keeps scripts and active content of
+// the shown text from running.
 #include <windows.h>
 #include <ole2.h>
 #include <oleidl.h>
