@@ -50,7 +50,7 @@ void ErrorMessageList(const char*, const char* format, va_list args) {
     // The formatted text is handed on as an argument, never as a format: a '%' inside
     // a file name must not be read as a conversion.
     LogError("%s", text);
-    if (saved != 0) SetLastErrorCode(saved);
+    SetLastErrorCode(saved);
 }
 
 bool TakeKeptPassword(char* out, int32_t size) {
