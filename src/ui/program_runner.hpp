@@ -67,9 +67,9 @@ int32_t ShortcutFolderOf(const char* where);
 // The value name under which a destination is remembered: ":", "\" and "/" become "%".
 void SavedPathValueName(const char* destination, char* name, uint32_t size);
 
-// Chooses the first free temporary folder name ("QuzSFX" and a number in the system's
-// temporary folder) into out (1024 bytes) and remembers it as this run's. false when the
-// temporary folder is unknown.
+// Makes the first free temporary folder ("QuzSFX" and a number in the system's temporary
+// folder), puts its name into out (1024 bytes) and remembers it as this run's; a folder
+// proposed before in this run goes while empty. false when no folder can be made.
 bool ProposeTempFolder(char* out);
 // This run's temporary folder, or the empty text when none was proposed.
 const char* ProposedTempFolder();

@@ -1,5 +1,5 @@
-// Temporary mode's folder: proposed by the TempMode command, made and entered by the start
-// dialog, removed after the run. Only the folder this run proposed is ever removed.
+// Temporary mode's folder: made when the TempMode command proposes it, entered by the start
+// dialog, removed after the run. Only the folder this run made is ever removed.
 #include "ui/program_runner.hpp"
 
 #include "extraction/settings.hpp"
@@ -47,6 +47,14 @@ bool IsThisRunsTempFolder(const char* current)
     return same;
 }
 
+// The folder proposed earlier in this run goes while it is still empty (a later TempMode
+// line proposes again; a run that never extracted leaves nothing behind).
+void DropEmptyProposedFolder()
+{
+    if (proposedTempFolder[0] != 0 && RemoveFolder(proposedTempFolder, nullptr))
+        proposedTempFolder[0] = 0;
+}
+
 } // namespace
 
 bool ProposeTempFolder(char* out)
@@ -54,6 +62,7 @@ bool ProposeTempFolder(char* out)
     const int32_t maxNumber = 100000;
     char temp[NameBufferSize];
     out[0] = 0;
+    DropEmptyProposedFolder();
     if (!GetTempFolder(temp, sizeof(temp)) || temp[0] == 0)
         return false;
     AddTrailingBackslash(temp, sizeof(temp));
@@ -61,10 +70,15 @@ bool ProposeTempFolder(char* out)
         int length = FormatN(out, NameBufferSize, "%s%s%d", temp, TempFolderPrefix, n);
         if (length <= 0 || static_cast<size_t>(length) >= NameBufferSize - 1)
             break;
-        if (!FileExists(out, nullptr)) {
+        // Made at once, and only when new: the temporary folder may be shared with other
+        // users, and a name that is merely free now could be taken (or planted as a link)
+        // before Install enters it. Install passes over the folder that is already there.
+        if (MakeFolder(out, nullptr, 0) == 0) {
             StrCopyBounded(proposedTempFolder, out, sizeof(proposedTempFolder));
             return true;
         }
+        if (!FileExists(out, nullptr))
+            break; // not a name in use: the folder cannot be made at all
     }
     out[0] = 0;
     return false;
@@ -78,14 +92,12 @@ const char* ProposedTempFolder()
 void RemoveTempFolder()
 {
     char current[NameBufferSize];
-    if (!GetCurrentFolder(current, sizeof(current)))
+    if (!GetCurrentFolder(current, sizeof(current)) || g_settings.tempDeclined ||
+        !HasTempPrefix(NameOfPath(current)) || !IsThisRunsTempFolder(current)) {
+        // Nothing was extracted into this run's folder: only the empty folder goes.
+        DropEmptyProposedFolder();
         return;
-    if (g_settings.tempDeclined)
-        return;
-    if (!HasTempPrefix(NameOfPath(current)))
-        return;
-    if (!IsThisRunsTempFolder(current))
-        return;
+    }
     SetCurrentFolder("..");
     RemoveFolderTree(current);
 }

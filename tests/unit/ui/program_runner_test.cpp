@@ -248,6 +248,32 @@ TEST_F(ScriptTest, TempFolderIsRemovedOnlyWhenItIsThisRuns)
     }
 }
 
+TEST_F(ScriptTest, TempFolderIsMadeAsItIsProposed)
+{
+    // The temporary folder may be shared with other users: a name that is only free when
+    // proposed could be taken, or planted as a link, before Install enters it.
+    TempDir temp;
+    EnvGuard tmpdir("TMPDIR", ToSystemPath(temp.Path()).c_str());
+    std::string elsewhere = ToSystemPath(temp.Join("elsewhere"));
+    ASSERT_EQ(symlink(elsewhere.c_str(), ToSystemPath(temp.Join("QuzSFX0")).c_str()), 0);
+    char proposed[1024];
+    ASSERT_TRUE(ProposeTempFolder(proposed));
+    EXPECT_EQ(std::string(proposed), temp.Join("QuzSFX1"));
+    EXPECT_TRUE(temp.IsFolder("QuzSFX1"));
+
+    // A second TempMode line: the first, still empty, folder gives way.
+    ASSERT_TRUE(ProposeTempFolder(proposed));
+    EXPECT_EQ(std::string(proposed), temp.Join("QuzSFX1"));
+    EXPECT_EQ(temp.List(), (std::vector<std::string>{"QuzSFX0", "QuzSFX1"}));
+
+    // Declined, or cancelled before Install: the empty folder goes, from wherever the run is.
+    FolderGuard start(ToSystemPath(temp.Path()));
+    g_settings.tempDeclined = true;
+    RemoveTempFolder();
+    EXPECT_EQ(temp.List(), std::vector<std::string>{"QuzSFX0"});
+    EXPECT_FALSE(temp.Exists("elsewhere"));
+}
+
 TEST_F(ScriptTest, PresetupWaitsAndReceivesItsArguments)
 {
     TempDir dest;

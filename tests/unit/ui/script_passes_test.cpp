@@ -204,7 +204,7 @@ TEST_F(ScriptPasses, TempFolderProposesTheFirstFreeName)
     EXPECT_EQ(std::string(dialog.record.destination), temp.Join("QuzSFX1"));
     EXPECT_EQ(std::string(ProposedTempFolder()), temp.Join("QuzSFX1"));
     EXPECT_TRUE(dialog.questions.empty());
-    EXPECT_FALSE(temp.Exists("QuzSFX1")); // made later, by Install
+    EXPECT_TRUE(temp.IsFolder("QuzSFX1")); // made at once, so that no one else takes the name
 }
 
 TEST_F(ScriptPasses, TempModeQuestions)
