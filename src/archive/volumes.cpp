@@ -226,7 +226,12 @@ bool SwitchToNextVolume(ArchiveFile& archive, DataPipe* pipe, char command) {
     if (continues) {
         int32_t found = archive.FindBlockOfType(static_cast<uint8_t>(type));
         bool isContinuation = found > 0 && (header.blockFlags & EntryFlag::ContinuedFromPrevious) != 0;
-        if (!isContinuation) {
+        if (!isContinuation && pipe == nullptr) {
+            // The part's data was passed over, so nothing is cut short: the loop goes on
+            // with the block met here as one of its own, never with the part it left.
+            // A volume without a further block ends the pass.
+            if (found <= 0) return archive.IsOpen() && archive.currentType == BlockType::End;
+        } else if (!isContinuation) {
             // No continuation here: the file's data ends, and whatever block was met is
             // read again by the caller as a block of its own.
             if (archive.IsOpen() && (found > 0 || archive.currentType == BlockType::End)) {

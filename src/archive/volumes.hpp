@@ -12,7 +12,8 @@ class DataPipe;
 // when it is missing), checks that it is an archive and positions the archive at
 // the continuation of the block that was being read. With a pipe, the pipe's
 // part counters are set for the new part. false: the volume is missing and the
-// previous volume has been reopened at the old position.
+// previous volume has been reopened at the old position, or (without a pipe) the
+// next volume holds no further block.
 bool SwitchToNextVolume(ArchiveFile& archive, DataPipe* pipe, char command);
 
 // Changes name (a 1024-byte buffer) in place into the next volume's name. Only
