@@ -1,8 +1,14 @@
 #include "extraction/settings.hpp"
 
+#include "integrity/key_derivation.hpp"
 #include "integrity/secure_wipe.hpp"
 
 SfxSettings g_settings;
+
+void WipeRunSecrets() {
+    WipeSecret(g_settings.password, sizeof(g_settings.password));
+    WipeKeyCache();
+}
 
 ExtractionOptions::ExtractionOptions()
     : command(0), restoreSecurity(false), shareWrite(false) {

@@ -32,6 +32,10 @@ struct SfxSettings {
 // The one process-wide instance; zero-initialised at start.
 extern SfxSettings g_settings;
 
+// The end of a run, on every front end: the kept password and the key cache (which
+// holds the passwords its keys came from) are overwritten.
+void WipeRunSecrets();
+
 // What one extraction does. Made fresh for every StartExtraction; an ArchiveFile made
 // without options keeps a default record of its own.
 struct ExtractionOptions {

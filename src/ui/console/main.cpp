@@ -13,8 +13,6 @@
 #include "foundation/paths.hpp"
 #include "foundation/platform.hpp"
 #include "foundation/strings.hpp"
-#include "integrity/key_derivation.hpp"
-#include "integrity/secure_wipe.hpp"
 #include "ui/message_text.hpp"
 #include "ui/console/console_ui.hpp"
 #include "ui/posix/dialog_record.hpp"
@@ -174,8 +172,7 @@ int main(int argc, char** argv) {
         RunScript(nullptr, g_settings.scriptText, ScriptPass::Setup);
 
     if (g_settings.tempMode) RemoveTempFolder();
-    WipeSecret(g_settings.password, sizeof(g_settings.password));
-    WipeKeyCache();
+    WipeRunSecrets();
     if (g_settings.scriptLength > 0) MemFree(g_settings.scriptText);
     g_settings.scriptText = nullptr;
 

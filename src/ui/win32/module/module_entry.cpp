@@ -9,7 +9,6 @@
 #include "foundation/memory.hpp"
 #include "foundation/platform.hpp"
 #include "foundation/strings.hpp"
-#include "integrity/secure_wipe.hpp"
 #include "resources/resource_ids.h"
 #include "ui/program_runner.hpp"
 #include "ui/script.hpp"
@@ -89,7 +88,7 @@ bool RunStartDialog() {
     UnloadUiComponents();
 
     if (g_settings.tempMode) RemoveTempFolder();
-    WipeSecret(g_settings.password, sizeof(g_settings.password));
+    WipeRunSecrets();
     if (g_settings.scriptLength > 0) MemFree(g_settings.scriptText);
     g_settings.scriptText = nullptr;
     FreeModuleResources();
