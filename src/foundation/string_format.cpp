@@ -25,7 +25,7 @@ void PutRepeated(Sink& sink, char c, int count)
         Put(sink, c);
 }
 
-struct Spec {
+struct Conversion {
     bool left = false;
     bool alternate = false;
     bool zero = false;
@@ -48,18 +48,18 @@ int ParseCount(const char*& f)
 }
 
 // Writes text of the given length padded to the width.
-void PutField(Sink& sink, const Spec& spec, const char* text, int length)
+void PutField(Sink& sink, const Conversion& conv, const char* text, int length)
 {
-    int pad = spec.width > length ? spec.width - length : 0;
-    if (!spec.left)
+    int pad = conv.width > length ? conv.width - length : 0;
+    if (!conv.left)
         PutRepeated(sink, ' ', pad);
     for (int i = 0; i < length; i++)
         Put(sink, text[i]);
-    if (spec.left)
+    if (conv.left)
         PutRepeated(sink, ' ', pad);
 }
 
-void PutNumber(Sink& sink, const Spec& spec, uint64_t magnitude, bool negative, unsigned base, bool upper)
+void PutNumber(Sink& sink, const Conversion& conv, uint64_t magnitude, bool negative, unsigned base, bool upper)
 {
     char digits[24];
     int count = 0;
@@ -72,41 +72,41 @@ void PutNumber(Sink& sink, const Spec& spec, uint64_t magnitude, bool negative, 
     const char* prefix = "";
     if (negative)
         prefix = "-";
-    else if (spec.alternate && base == 16)
+    else if (conv.alternate && base == 16)
         prefix = upper ? "0X" : "0x";
     int prefixLength = static_cast<int>(StrLen(prefix));
 
-    int zeros = spec.precision > count ? spec.precision - count : 0;
+    int zeros = conv.precision > count ? conv.precision - count : 0;
     int body = prefixLength + zeros + count;
-    int pad = spec.width > body ? spec.width - body : 0;
-    if (spec.zero && !spec.left && spec.precision < 0) {
+    int pad = conv.width > body ? conv.width - body : 0;
+    if (conv.zero && !conv.left && conv.precision < 0) {
         zeros += pad;
         pad = 0;
     }
-    if (!spec.left)
+    if (!conv.left)
         PutRepeated(sink, ' ', pad);
     for (int i = 0; i < prefixLength; i++)
         Put(sink, prefix[i]);
     PutRepeated(sink, '0', zeros);
     while (count > 0)
         Put(sink, digits[--count]);
-    if (spec.left)
+    if (conv.left)
         PutRepeated(sink, ' ', pad);
 }
 
 // A wide string in the narrow form; at most FormatLimit - 1 units are converted since
 // no more can be shown.
-void PutWideString(Sink& sink, const Spec& spec, const wchar16* text)
+void PutWideString(Sink& sink, const Conversion& conv, const wchar16* text)
 {
     if (text == nullptr) {
-        PutField(sink, spec, "(null)", spec.precision >= 0 && spec.precision < 6 ? spec.precision : 6);
+        PutField(sink, conv, "(null)", conv.precision >= 0 && conv.precision < 6 ? conv.precision : 6);
         return;
     }
     wchar16 units[FormatLimit];
     size_t count = 0;
     size_t limit = FormatLimit - 1;
-    if (spec.precision >= 0 && static_cast<size_t>(spec.precision) < limit)
-        limit = static_cast<size_t>(spec.precision);
+    if (conv.precision >= 0 && static_cast<size_t>(conv.precision) < limit)
+        limit = static_cast<size_t>(conv.precision);
     for (; count < limit && text[count] != 0; count++)
         units[count] = text[count];
     // Do not split a surrogate pair at the cut.
@@ -116,29 +116,29 @@ void PutWideString(Sink& sink, const Spec& spec, const wchar16* text)
     char narrow[FormatLimit * 3 + 1];
     if (!WideToNarrow(units, narrow, sizeof(narrow)))
         narrow[0] = 0;
-    PutField(sink, spec, narrow, static_cast<int>(StrLen(narrow)));
+    PutField(sink, conv, narrow, static_cast<int>(StrLen(narrow)));
 }
 
-void PutNarrowString(Sink& sink, const Spec& spec, const char* text)
+void PutNarrowString(Sink& sink, const Conversion& conv, const char* text)
 {
     if (text == nullptr)
         text = "(null)";
     size_t length = 0;
     size_t limit = FormatLimit;
-    if (spec.precision >= 0 && static_cast<size_t>(spec.precision) < limit)
-        limit = static_cast<size_t>(spec.precision);
+    if (conv.precision >= 0 && static_cast<size_t>(conv.precision) < limit)
+        limit = static_cast<size_t>(conv.precision);
     while (length < limit && text[length] != 0)
         length++;
-    PutField(sink, spec, text, static_cast<int>(length));
+    PutField(sink, conv, text, static_cast<int>(length));
 }
 
-void PutWideChar(Sink& sink, const Spec& spec, wchar16 c)
+void PutWideChar(Sink& sink, const Conversion& conv, wchar16 c)
 {
     wchar16 units[2] = {c, 0};
     char narrow[8];
     if (!WideToNarrow(units, narrow, sizeof(narrow)))
         narrow[0] = 0;
-    PutField(sink, spec, narrow, static_cast<int>(StrLen(narrow)));
+    PutField(sink, conv, narrow, static_cast<int>(StrLen(narrow)));
 }
 
 }  // namespace
@@ -158,31 +158,31 @@ int FormatListN(char* dest, size_t destSize, const char* format, va_list args)
             continue;
         }
         f++;
-        Spec spec;
+        Conversion conv;
         for (;; f++) {
             if (*f == '-')
-                spec.left = true;
+                conv.left = true;
             else if (*f == '#')
-                spec.alternate = true;
+                conv.alternate = true;
             else if (*f == '0')
-                spec.zero = true;
+                conv.zero = true;
             else
                 break;
         }
-        spec.width = ParseCount(f);
+        conv.width = ParseCount(f);
         if (*f == '.') {
             f++;
-            spec.precision = ParseCount(f);
+            conv.precision = ParseCount(f);
         }
         for (;;) {
             if (*f == 'l' || *f == 'w') {
-                spec.wide = true;
+                conv.wide = true;
                 f++;
             } else if (*f == 'h') {
-                spec.narrow = true;
+                conv.narrow = true;
                 f++;
             } else if (f[0] == 'I' && f[1] == '6' && f[2] == '4') {
-                spec.int64 = true;
+                conv.int64 = true;
                 f += 3;
             } else {
                 break;
@@ -196,36 +196,36 @@ int FormatListN(char* dest, size_t destSize, const char* format, va_list args)
         case 'c':
         case 'C': {
             int value = va_arg(args, int);
-            bool wide = type == 'C' ? !spec.narrow : spec.wide && !spec.narrow;
+            bool wide = type == 'C' ? !conv.narrow : conv.wide && !conv.narrow;
             if (wide) {
-                PutWideChar(sink, spec, static_cast<wchar16>(value));
+                PutWideChar(sink, conv, static_cast<wchar16>(value));
             } else {
                 char c = static_cast<char>(value);
-                PutField(sink, spec, &c, 1);
+                PutField(sink, conv, &c, 1);
             }
             break;
         }
         case 's':
         case 'S': {
-            bool wide = type == 'S' ? !spec.narrow : spec.wide && !spec.narrow;
+            bool wide = type == 'S' ? !conv.narrow : conv.wide && !conv.narrow;
             if (wide)
-                PutWideString(sink, spec, va_arg(args, const wchar16*));
+                PutWideString(sink, conv, va_arg(args, const wchar16*));
             else
-                PutNarrowString(sink, spec, va_arg(args, const char*));
+                PutNarrowString(sink, conv, va_arg(args, const char*));
             break;
         }
         case 'd':
         case 'i': {
-            int64_t value = spec.int64 ? va_arg(args, int64_t) : va_arg(args, int);
+            int64_t value = conv.int64 ? va_arg(args, int64_t) : va_arg(args, int);
             uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-            PutNumber(sink, spec, magnitude, value < 0, 10, false);
+            PutNumber(sink, conv, magnitude, value < 0, 10, false);
             break;
         }
         case 'u':
         case 'x':
         case 'X': {
-            uint64_t value = spec.int64 ? va_arg(args, uint64_t) : va_arg(args, unsigned int);
-            PutNumber(sink, spec, value, false, type == 'u' ? 10 : 16, type == 'X');
+            uint64_t value = conv.int64 ? va_arg(args, uint64_t) : va_arg(args, unsigned int);
+            PutNumber(sink, conv, value, false, type == 'u' ? 10 : 16, type == 'X');
             break;
         }
         default:
