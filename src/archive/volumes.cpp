@@ -188,7 +188,10 @@ bool SwitchToNextVolume(ArchiveFile& archive, DataPipe* pipe, char command) {
 
     if (pipe != nullptr && continues && header.unpackVersion >= 20 && header.dataCrc != 0xFFFFFFFFu &&
         ~pipe->packedCrc != header.dataCrc) {
-        LogArchiveMessage(MsgPackedCrcFailed, OemToAnsiShared(header.name));
+        // The extraction converted the first part's name already; later parts are read
+        // here in the archive's code page, so the pipe's shown name serves every part.
+        const char* name = pipe->shownName != nullptr ? pipe->shownName : OemToAnsiShared(header.name);
+        LogArchiveMessage(MsgPackedCrcFailed, name);
     }
 
     // Keep the finished part's header: when the new volume does not continue it, the

@@ -44,6 +44,7 @@ void DataPipe::Reset() {
     unpackedCrc = 0xFFFFFFFF;
     packedCrc = 0xFFFFFFFF;
     decryptionMethod = 0;
+    shownName = nullptr;
     memoryInput = false;
     memoryInputData = nullptr;
     memoryInputLeft = 0;

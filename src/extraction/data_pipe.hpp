@@ -100,6 +100,10 @@ public:
 
     uint32_t decryptionMethod;  // 0: packed bytes are plain
 
+    // The name the extraction shows for the current file (ANSI code page), for messages
+    // about its parts at volume switches; null: the header's own name is converted.
+    const char* shownName;
+
     // Memory input (not part of the archive road).
     bool memoryInput;
     const uint8_t* memoryInputData;

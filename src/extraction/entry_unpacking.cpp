@@ -181,6 +181,7 @@ bool UnpackEntry(Extractor& extractor, ExtractionOptions& options, ArchiveFile& 
             ++extractor.extractedCount;
         }
         PreparePipe(extractor, archive, file, header, job);
+        extractor.shownName = entryName;
         bool preallocated = Preallocate(archive, file, header, job);
 
         if (!continued) {
@@ -191,6 +192,7 @@ bool UnpackEntry(Extractor& extractor, ExtractionOptions& options, ArchiveFile& 
                 extractor.decoder->DecodeFile(version, solidFile);
             }
         }
+        extractor.shownName = nullptr;  // entryName lives only as long as this call
         if (archive.IsOpen()) archive.SkipToNextBlock();
 
         bool damaged = false;
