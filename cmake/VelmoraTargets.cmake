@@ -74,7 +74,9 @@ if(NOT WIN32)
     endif()
     add_library(quzpack_core STATIC ${quzpack_sources})
     target_include_directories(quzpack_core PUBLIC ${PROJECT_SOURCE_DIR}/tools ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(quzpack_core PUBLIC velmora_integrity)
+    # The packer shares the format's pure rules with the module (CRC-32, key derivation,
+    # volume names); nothing that talks to the user interface is linked in.
+    target_link_libraries(quzpack_core PUBLIC velmora_integrity velmora_archive velmora_foundation)
     if(EXISTS ${PROJECT_SOURCE_DIR}/tools/quzpack/main.cpp)
         add_executable(quzpack ${PROJECT_SOURCE_DIR}/tools/quzpack/main.cpp)
         target_link_libraries(quzpack PRIVATE quzpack_core)

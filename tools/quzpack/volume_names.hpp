@@ -14,5 +14,6 @@
 // name already ends in ".partN".
 std::string FirstVolumeName(const std::string& archive, bool oldScheme);
 
-// The next volume's name. Throws PackError when the name is too long for the module.
+// The next volume's name (the module's MakeNextVolumeName). Throws PackError when the
+// name is too long for the module.
 std::string NextVolumeName(const std::string& name, bool oldScheme);
