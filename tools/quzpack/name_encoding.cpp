@@ -1,5 +1,6 @@
 #include "name_encoding.hpp"
 
+#include "foundation/code_pages.hpp"
 #include "foundation/cp437.hpp"
 
 #include <array>
@@ -60,39 +61,16 @@ size_t DeltaRun(const std::string& narrow, const std::u16string& wide, size_t i,
 }  // namespace
 
 bool Utf8ToUtf16(const std::string& in, std::u16string& out) {
+    // The module's strict decoder marks every malformed sequence as U+FFFD; only a
+    // U+FFFD spelt out in the input is a character of its own.
+    static const char kReplacement[] = "\xEF\xBF\xBD";
     out.clear();
     size_t i = 0;
     while (i < in.size()) {
-        uint8_t b = static_cast<uint8_t>(in[i]);
         uint32_t cp;
-        int extra;
-        uint32_t minimum;
-        if (b < 0x80) {
-            cp = b;
-            extra = 0;
-            minimum = 0;
-        } else if ((b & 0xE0) == 0xC0) {
-            cp = b & 0x1F;
-            extra = 1;
-            minimum = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            cp = b & 0x0F;
-            extra = 2;
-            minimum = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            cp = b & 0x07;
-            extra = 3;
-            minimum = 0x10000;
-        } else {
-            return false;
-        }
-        if (i + extra >= in.size()) return false;
-        for (int k = 1; k <= extra; ++k) {
-            uint8_t c = static_cast<uint8_t>(in[i + k]);
-            if ((c & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        size_t used = DecodeUtf8Char(in.data() + i, in.size() - i, &cp);
+        if (used == 0) return false;  // a zero byte inside the name
+        if (cp == 0xFFFD && in.compare(i, used, kReplacement) != 0) return false;
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -100,7 +78,7 @@ bool Utf8ToUtf16(const std::string& in, std::u16string& out) {
         } else {
             out.push_back(static_cast<char16_t>(cp));
         }
-        i += 1 + extra;
+        i += used;
     }
     return true;
 }
@@ -115,21 +93,8 @@ std::string Utf16ToUtf8(const std::u16string& in) {
         } else if (IsHighSurrogate(in[i]) || IsLowSurrogate(in[i])) {
             cp = 0xFFFD;
         }
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
+        char bytes[4];
+        out.append(bytes, EncodeUtf8Char(cp, bytes));
     }
     return out;
 }
