@@ -7,7 +7,7 @@
 
 #include "archive/archive_file.hpp"
 #include "foundation/error_reporter.hpp"
-#include "integrity/crc32.hpp"
+#include "foundation/crc32.hpp"
 #include "support/archive_bytes.hpp"
 #include "support/temp_dir.hpp"
 #include "support/ui_recorder.hpp"

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "integrity/crc32.hpp"
-#include "integrity/crc32_variants.hpp"
+#include "foundation/crc32.hpp"
+#include "foundation/crc32_variants.hpp"
 
 #ifdef HAVE_ZLIB
 #include <zlib.h>

@@ -1,18 +1,16 @@
 # Executables: the modules, the packer, the tests, the benchmarks and the fuzz targets.
 
-# velmora_link_module(target frontend): links the core with one user-interface implementation.
-# The core calls the front end and the front end calls the core, so the core is named on both
-# sides of it for the linker, which reads static libraries once in order.
-function(velmora_link_module target frontend)
-    target_link_libraries(${target} PRIVATE ${VELMORA_CORE} ${frontend} ${VELMORA_CORE})
+# velmora_link_module(target ui): a program made of one user-interface implementation and
+# the layers (the top layer brings those below it).
+function(velmora_link_module target ui)
+    target_link_libraries(${target} PRIVATE ${ui} velmora_setup)
 endfunction()
 
 # --- user-interface implementations (chosen at link time) --------------------------------
-velmora_frontend(velmora_ui_recorder ${PROJECT_SOURCE_DIR}/tests/support)
-target_link_libraries(velmora_ui_recorder PUBLIC ${VELMORA_CORE})
+velmora_user_interface(velmora_ui_recorder ${PROJECT_SOURCE_DIR}/tests/support ${VELMORA_FRONTEND_HELPERS})
 if(NOT WIN32)
-    velmora_frontend(velmora_ui_console ${PROJECT_SOURCE_DIR}/src/ui/console)
-    target_link_libraries(velmora_ui_console PUBLIC ${VELMORA_CORE})
+    velmora_user_interface(velmora_ui_console ${PROJECT_SOURCE_DIR}/src/frontend/posix_console
+        ${VELMORA_FRONTEND_HELPERS})
 endif()
 
 # --- GoogleTest ---------------------------------------------------------------------------
@@ -29,28 +27,52 @@ endif()
 
 enable_testing()
 
-# Test folders built into unit_tests. The Win32 build runs the suites that exercise the
-# Win32 half of the seam (and the portable ones that need no POSIX helpers).
-set(VELMORA_TEST_DIRS foundation integrity archive extraction decompression ui)
+# Test folders built into unit_tests, one per layer (and the packer's). The Win32 build runs
+# the layers' suites as 32-bit code under Wine, except the files that need the packer, which
+# is built natively only.
+set(VELMORA_TEST_DIRS foundation integrity archive decompression extraction setup frontend quzpack)
 if(WIN32)
-    set(VELMORA_TEST_DIRS foundation integrity)
+    set(VELMORA_TEST_DIRS foundation integrity archive decompression)
 endif()
+
+# velmora_needs_packer(file out): true when the test file or a test header it includes
+# by a plain name uses the packer's code.
+function(velmora_needs_packer file out)
+    file(READ ${file} text)
+    set(result FALSE)
+    if(text MATCHES "#include \"quzpack/")
+        set(result TRUE)
+    else()
+        get_filename_component(dir ${file} DIRECTORY)
+        string(REGEX MATCHALL "#include \"[a-z_/]+\\.hpp\"" includes "${text}")
+        foreach(inc ${includes})
+            string(REGEX REPLACE "#include \"([a-z_/]+\\.hpp)\"" "\\1" name "${inc}")
+            foreach(candidate ${dir}/${name} ${PROJECT_SOURCE_DIR}/tests/${name})
+                if(EXISTS ${candidate})
+                    file(READ ${candidate} header)
+                    if(header MATCHES "#include \"quzpack/")
+                        set(result TRUE)
+                    endif()
+                endif()
+            endforeach()
+        endforeach()
+    endif()
+    set(${out} ${result} PARENT_SCOPE)
+endfunction()
 
 set(all_tests)
 foreach(dir ${VELMORA_TEST_DIRS})
     file(GLOB dir_tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/unit/${dir}/*.cpp)
+    if(WIN32)
+        foreach(test_file ${dir_tests})
+            velmora_needs_packer(${test_file} native_only)
+            if(native_only)
+                list(REMOVE_ITEM dir_tests ${test_file})
+            endif()
+        endforeach()
+    endif()
     if(dir_tests)
         list(APPEND all_tests ${dir_tests})
-        # Per-subsystem runner, handy while working on one subsystem.
-        add_executable(unit_tests_${dir} ${dir_tests})
-        velmora_link_module(unit_tests_${dir} velmora_ui_recorder)
-        target_link_libraries(unit_tests_${dir} PRIVATE ${VELMORA_GTEST})
-        target_include_directories(unit_tests_${dir} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR})
-        set_target_properties(unit_tests_${dir} PROPERTIES EXCLUDE_FROM_ALL ON)
-        if(NOT WIN32)
-            # Native suites may round-trip through the packer's encoders.
-            target_link_libraries(unit_tests_${dir} PRIVATE quzpack_core)
-        endif()
     endif()
 endforeach()
 if(NOT all_tests)
@@ -76,7 +98,7 @@ if(NOT WIN32)
     target_include_directories(quzpack_core PUBLIC ${PROJECT_SOURCE_DIR}/tools ${PROJECT_SOURCE_DIR}/src)
     # The packer shares the format's pure rules with the module (CRC-32, key derivation,
     # volume names); nothing that talks to the user interface is linked in.
-    target_link_libraries(quzpack_core PUBLIC velmora_integrity velmora_archive velmora_foundation)
+    target_link_libraries(quzpack_core PUBLIC velmora_decompression)
     if(EXISTS ${PROJECT_SOURCE_DIR}/tools/quzpack/main.cpp)
         add_executable(quzpack ${PROJECT_SOURCE_DIR}/tools/quzpack/main.cpp)
         target_link_libraries(quzpack PRIVATE quzpack_core)
@@ -84,7 +106,7 @@ if(NOT WIN32)
 endif()
 
 # --- the modules ----------------------------------------------------------------------------
-if(NOT WIN32 AND EXISTS ${PROJECT_SOURCE_DIR}/src/ui/console/main.cpp)
+if(NOT WIN32)
     add_executable(sfx ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
     velmora_link_module(sfx velmora_ui_console)
     # The appended archive must start within the first 524,279 bytes of a self-extractor:
@@ -139,4 +161,15 @@ if(NOT WIN32)
         velmora_link_module(${stem} velmora_ui_recorder)
         target_include_directories(${stem} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR})
     endforeach()
+endif()
+
+# --- the layering of src/: no include upward or across platforms ----------------------------
+if(NOT WIN32)
+    find_package(Python3 COMPONENTS Interpreter)
+    if(Python3_FOUND)
+        add_test(NAME layers COMMAND ${Python3_EXECUTABLE}
+            ${PROJECT_SOURCE_DIR}/tests/structure/check_layers.py ${PROJECT_SOURCE_DIR})
+        add_test(NAME layers_self_test COMMAND ${Python3_EXECUTABLE}
+            ${PROJECT_SOURCE_DIR}/tests/structure/check_layers_test.py)
+    endif()
 endif()

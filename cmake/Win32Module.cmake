@@ -1,5 +1,5 @@
 # The Windows module: build/<dir>/sfx.exe and sfx-admin.exe, 32-bit GUI programs made of
-# src/ui/win32/module (start-up, dialogs, the user-interface operations), the resources
+# src/frontend/win32_gui (start-up, dialogs, the user-interface operations), the resources
 # and the core libraries. They carry no C++ runtime and no C library: their own entry
 # point, the memory functions and allocation operators of runtime.cpp, the system's DLLs,
 # and libgcc for 64-bit arithmetic and stack probes.
@@ -15,16 +15,15 @@ enable_language(RC)
 # Without -fdata-sections: with it GCC puts zero-initialised data into .data$ sections,
 # which take room in the file instead of .bss.
 set(VELMORA_SIZE_FLAGS -fno-asynchronous-unwind-tables -fno-unwind-tables -ffunction-sections)
-foreach(lib ${VELMORA_CORE})
+foreach(lib ${VELMORA_LAYERS})
     target_compile_options(${lib} PRIVATE ${VELMORA_SIZE_FLAGS})
 endforeach()
 
-file(GLOB velmora_module_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/ui/win32/module/*.cpp)
-add_library(velmora_win32_module OBJECT ${velmora_module_sources})
-target_include_directories(velmora_win32_module PRIVATE ${PROJECT_SOURCE_DIR}/src)
-target_compile_options(velmora_win32_module PRIVATE ${VELMORA_MODULE_FLAGS} ${VELMORA_SIZE_FLAGS})
+velmora_user_interface(velmora_win32_module ${PROJECT_SOURCE_DIR}/src/frontend/win32_gui
+    ${VELMORA_FRONTEND_HELPERS})
+target_compile_options(velmora_win32_module PRIVATE ${VELMORA_SIZE_FLAGS})
 # The memory functions must not be compiled into calls to themselves.
-set_source_files_properties(${PROJECT_SOURCE_DIR}/src/ui/win32/module/runtime.cpp PROPERTIES
+set_source_files_properties(${PROJECT_SOURCE_DIR}/src/frontend/win32_gui/runtime.cpp PROPERTIES
     COMPILE_OPTIONS "-fno-builtin;-fno-tree-loop-distribute-patterns")
 
 set(velmora_system_libraries kernel32 user32 gdi32 comctl32 comdlg32 shell32 advapi32 ole32 oleaut32 uuid gcc)
@@ -44,7 +43,7 @@ function(velmora_module target level padding)
     set_source_files_properties(${velmora_generated_dir}/${target}.rc PROPERTIES
         OBJECT_DEPENDS "${velmora_resource_dir}/module.rc;${velmora_resource_dir}/dialogs.rc;${velmora_resource_dir}/strings.rc;${velmora_resource_dir}/resource_ids.h;${velmora_resource_dir}/app.ico;${velmora_resource_dir}/panel.bmp;${velmora_generated_dir}/${target}.manifest")
     target_include_directories(${target} PRIVATE ${velmora_resource_dir} ${velmora_generated_dir})
-    target_link_libraries(${target} PRIVATE ${VELMORA_CORE} ${velmora_system_libraries})
+    target_link_libraries(${target} PRIVATE velmora_setup ${velmora_system_libraries})
     target_link_options(${target} PRIVATE -nostdlib -nostartfiles -Wl,-e,_ModuleEntry -Wl,--subsystem,windows
         -Wl,--gc-sections -Wl,--no-insert-timestamp -s)
     add_custom_command(TARGET ${target} POST_BUILD

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "archive/archive_file.hpp"
-#include "archive/comments.hpp"
+#include "extraction/comments.hpp"
 #include "extraction/settings.hpp"
 #include "foundation/error_reporter.hpp"
-#include "integrity/crc32.hpp"
+#include "foundation/crc32.hpp"
 #include "support/temp_dir.hpp"
 #include "support/ui_recorder.hpp"
 
@@ -66,11 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FillCrc32Table();
     Recorder().Reset();
     errorReporter.Reset();
-    ExtractionOptions options;
-    // A password at hand, so that encrypted headers never stop the walk at a prompt.
-    strcpy(options.password, "fuzz");
     {
-        ArchiveFile archive(&options);
+        ArchiveFile archive;
+        // A password at hand, so that encrypted headers never stop the walk at a prompt.
+        strcpy(archive.Password(), "fuzz");
         if (archive.OpenAndLocate(path.c_str(), nullptr)) {
             WalkBlocks(archive);
             GrowArray<uint8_t> comment;

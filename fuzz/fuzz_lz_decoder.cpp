@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "decompression/lz_decoder.hpp"
-#include "extraction/data_pipe.hpp"
+#include "archive/data_pipe.hpp"
 
 namespace {
 

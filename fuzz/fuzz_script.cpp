@@ -10,10 +10,10 @@
 #include "extraction/settings.hpp"
 #include "foundation/memory.hpp"
 #include "support/ui_recorder.hpp"
-#include "ui/message_text.hpp"
-#include "ui/posix/dialog_record.hpp"
-#include "ui/script.hpp"
-#include "ui/ui_operations.hpp"
+#include "foundation/message_text.hpp"
+#include "setup/posix/dialog_record.hpp"
+#include "setup/script.hpp"
+#include "foundation/ui_operations.hpp"
 
 namespace {
 

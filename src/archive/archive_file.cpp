@@ -5,8 +5,8 @@
 #include "foundation/error_reporter.hpp"
 #include "foundation/memory.hpp"
 #include "foundation/strings.hpp"
-#include "extraction/settings.hpp"
-#include "ui/message_text.hpp"
+#include "foundation/message_text.hpp"
+#include "integrity/secure_wipe.hpp"
 
 namespace {
 
@@ -99,9 +99,8 @@ void EndBlock::Clear() {
 
 // ---- the archive ------------------------------------------------------------------------
 
-ArchiveFile::ArchiveFile(ExtractionOptions* extractionOptions)
+ArchiveFile::ArchiveFile()
     : headerCipher(nullptr),
-      options(extractionOptions != nullptr ? extractionOptions : &ownOptions),
       currentType(0),
       headerCrc(0),
       blockType(0),
@@ -118,11 +117,12 @@ ArchiveFile::ArchiveFile(ExtractionOptions* extractionOptions)
       lookingAhead(false) {
     MemFill(headerSalt, 0, sizeof(headerSalt));
     MemFill(signatureBuffer, 0, sizeof(signatureBuffer));
-    shareWrite = options->shareWrite;
+    MemFill(password, 0, sizeof(password));
 }
 
 ArchiveFile::~ArchiveFile() {
     FreeHeaderCipher(headerCipher);
+    WipeSecret(password, sizeof(password));
 }
 
 bool ArchiveFile::OpenAndLocate(const char* archiveName, const wchar16* archiveWideName) {

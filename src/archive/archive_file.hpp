@@ -23,14 +23,13 @@
 #include "foundation/date_time.hpp"
 #include "foundation/strings.hpp"
 #include "foundation/disk_file.hpp"
-#include "extraction/data_pipe.hpp"
-#include "extraction/settings.hpp"
+#include "archive/data_pipe.hpp"
+#include "integrity/key_derivation.hpp"
 
 struct AesCipher;
 
 const int kCommonHeaderSize = 7;
 const int kNameBufferSize = 1024;
-const int kSaltSize = 8;
 // The signature must start within this many bytes of the start of the file
 // (an archive appended to a module of at most this size is found).
 const int32_t kSfxSearchBuffer = 0x80000;
@@ -111,9 +110,7 @@ struct EndBlock {
 
 class ArchiveFile : public DiskFile {
 public:
-    // options may be null: the archive then uses a default record of its own
-    // (empty password, no write sharing).
-    explicit ArchiveFile(ExtractionOptions* options = nullptr);
+    ArchiveFile();
     ~ArchiveFile() override;
     ArchiveFile(const ArchiveFile&) = delete;
     ArchiveFile& operator=(const ArchiveFile&) = delete;
@@ -148,14 +145,15 @@ public:
     bool IsVolumeLabel() const;
     void NormaliseAttributes();
 
-    // The password buffer (128 bytes) of the options.
-    char* Password() { return options->password; }
+    // The password of this archive: typed for its encrypted headers, or given by the
+    // caller before the first encrypted header; wiped when the archive is destroyed.
+    char* Password() { return password; }
 
     // ---- fields, in the documented order ----
     AesCipher* headerCipher;  // owned; made on the first encrypted header
     uint8_t headerSalt[kSaltSize];
     DataPipe servicePipe;     // unpacks service data (comments, security, streams)
-    ExtractionOptions* options;  // the given record, or ownOptions
+    char password[kPasswordBufferSize];
 
     uint8_t signatureBuffer[kSignatureSize];
     uint32_t currentType;
@@ -183,8 +181,5 @@ public:
     // Set while LocateArchive looks ahead at the leading service blocks: damage found
     // there is reported when the blocks are read for real, not twice.
     bool lookingAhead;
-
-private:
-    ExtractionOptions ownOptions;  // the default record when none is given
 };
 

@@ -1,8 +1,8 @@
 // Small helpers of the archive reader: complete reads and message logging.
 #include "archive/block_decoding.hpp"
 #include "foundation/disk_file.hpp"
-#include "ui/message_text.hpp"
-#include "ui/ui_operations.hpp"
+#include "foundation/message_text.hpp"
+#include "foundation/ui_operations.hpp"
 
 int32_t ReadFully(DiskFile& file, void* buffer, int32_t count) {
     uint8_t* bytes = static_cast<uint8_t*>(buffer);

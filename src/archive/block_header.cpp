@@ -5,7 +5,7 @@
 #include "archive/header_reader.hpp"
 #include "foundation/error_reporter.hpp"
 #include "foundation/strings.hpp"
-#include "ui/message_text.hpp"
+#include "foundation/message_text.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "foundation/error_reporter.hpp"
 #include "foundation/memory.hpp"
 #include "foundation/strings.hpp"
-#include "ui/message_text.hpp"
+#include "foundation/message_text.hpp"
 
 namespace {
 

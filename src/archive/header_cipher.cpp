@@ -1,16 +1,16 @@
 #include "archive/header_cipher.hpp"
 
 #include "archive/archive_file.hpp"
-#include "extraction/packed_cipher.hpp"
+#include "archive/packed_cipher.hpp"
 #include "foundation/error_reporter.hpp"
-#include "ui/ui_operations.hpp"
+#include "foundation/ui_operations.hpp"
 
 // Headers use the same cipher as file data; only the key's salt and the moment of
 // keying differ (a fresh chain for every header).
 bool KeyHeaderCipher(ArchiveFile& archive) {
     char* password = archive.Password();
     if (password[0] == 0) {
-        if (!AskPassword(kPasswordForHeaders, archive.name, password, kPasswordSizeLimit)) {
+        if (!AskPassword(kPasswordForHeaders, archive.name, password, kPasswordBufferSize)) {
             archive.Close();
             errorReporter.Fatal(ExitCode::UserBreak);
         }

@@ -4,7 +4,7 @@
 #include "archive/block_decoding.hpp"
 #include "archive/header_cipher.hpp"
 #include "foundation/strings.hpp"
-#include "integrity/crc32.hpp"
+#include "foundation/crc32.hpp"
 
 namespace {
 const int32_t kCipherUnit = 16;

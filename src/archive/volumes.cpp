@@ -2,13 +2,13 @@
 
 #include "archive/archive_file.hpp"
 #include "archive/block_decoding.hpp"
-#include "extraction/data_pipe.hpp"
+#include "archive/data_pipe.hpp"
 #include "foundation/code_pages.hpp"
 #include "foundation/error_reporter.hpp"
 #include "foundation/paths.hpp"
 #include "foundation/strings.hpp"
-#include "ui/message_text.hpp"
-#include "ui/ui_operations.hpp"
+#include "foundation/message_text.hpp"
+#include "foundation/ui_operations.hpp"
 
 namespace {
 

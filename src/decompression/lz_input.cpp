@@ -1,7 +1,7 @@
 // The input side of the LZ decoder: refilling the packed-byte buffer from the pipe.
 #include "decompression/lz_decoder.hpp"
 
-#include "extraction/data_pipe.hpp"
+#include "archive/data_pipe.hpp"
 #include "foundation/strings.hpp"
 
 // The unread tail moves to the front only after half the buffer is used, which keeps

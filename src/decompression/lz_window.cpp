@@ -1,7 +1,7 @@
 // Handing decoded bytes on: from the window to the pipe, clipped to the file's size.
 #include "decompression/lz_decoder.hpp"
 
-#include "extraction/data_pipe.hpp"
+#include "archive/data_pipe.hpp"
 
 // Hands on the bytes between flushedPos and decodePos. Window blocks claimed by
 // pending filters would be run through their programs here; this build sets up no

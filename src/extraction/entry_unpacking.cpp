@@ -8,8 +8,8 @@
 #include "foundation/error_reporter.hpp"
 #include "foundation/file_system.hpp"
 #include "foundation/paths.hpp"
-#include "ui/message_text.hpp"
-#include "ui/ui_operations.hpp"
+#include "foundation/message_text.hpp"
+#include "foundation/ui_operations.hpp"
 
 namespace {
 

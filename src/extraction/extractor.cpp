@@ -5,10 +5,10 @@
 #include "foundation/error_reporter.hpp"
 #include "foundation/memory.hpp"
 #include "foundation/paths.hpp"
-#include "integrity/crc32.hpp"
+#include "foundation/crc32.hpp"
 #include "integrity/secure_wipe.hpp"
-#include "ui/message_text.hpp"
-#include "ui/ui_operations.hpp"
+#include "foundation/message_text.hpp"
+#include "foundation/ui_operations.hpp"
 
 Extractor::Extractor()
     : decoder(nullptr),
@@ -69,7 +69,7 @@ void StartExtraction(const char* archiveName) {
 }
 
 void ExtractOneArchive(Extractor& extractor, ExtractionOptions& options) {
-    ArchiveFile* archive = MemNew<ArchiveFile>(&options);
+    ArchiveFile* archive = MemNew<ArchiveFile>();
     if (archive == nullptr) errorReporter.OutOfMemory();
 
     do {
@@ -88,8 +88,9 @@ void ExtractOneArchive(Extractor& extractor, ExtractionOptions& options) {
         if (!archive->IsOpen()) break;
 
         extractor.archiveLength = archive->Length();
-        if (options.password[0] != 0)
-            StrCopyBounded(extractor.password, options.password, sizeof(extractor.password));
+        // A password typed for encrypted headers serves the files too.
+        if (archive->Password()[0] != 0)
+            StrCopyBounded(extractor.password, archive->Password(), sizeof(extractor.password));
         extractor.continuesInNext = false;
         extractor.lastItemExtracted = false;
         extractor.stopAtNextFile = false;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "extraction/data_pipe.hpp"
+#include "archive/data_pipe.hpp"
 #include "extraction/settings.hpp"
 #include "foundation/strings.hpp"
 
@@ -26,7 +26,7 @@ public:
     uint32_t extractedCount;  // folders and files taken for extraction
     char archiveName[NameBufferSize];
     wchar16 wideArchiveName[NameBufferSize];
-    char password[kKeptPasswordSize];  // filled by the options or the first prompt
+    char password[kPasswordBufferSize];  // filled by the options or the first prompt
     bool lastItemExtracted;        // service blocks that follow apply to this item
     bool stopAtNextFile;           // after a 0x76/0x79 block or an "AV" service block
     char outputName[NameBufferSize];

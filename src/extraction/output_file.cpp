@@ -5,7 +5,7 @@
 #include "foundation/error_reporter.hpp"
 #include "foundation/file_system.hpp"
 #include "foundation/paths.hpp"
-#include "ui/ui_operations.hpp"
+#include "foundation/ui_operations.hpp"
 
 namespace {
 

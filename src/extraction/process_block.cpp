@@ -12,8 +12,8 @@
 #include "foundation/file_system.hpp"
 #include "foundation/paths.hpp"
 #include "foundation/wildcard.hpp"
-#include "ui/message_text.hpp"
-#include "ui/ui_operations.hpp"
+#include "foundation/message_text.hpp"
+#include "foundation/ui_operations.hpp"
 
 namespace {
 

@@ -11,8 +11,7 @@ void WipeRunSecrets() {
 }
 
 ExtractionOptions::ExtractionOptions()
-    : command(0), restoreSecurity(false), shareWrite(false) {
-    MemFill(password, 0, sizeof(password));
+    : command(0), restoreSecurity(false) {
     MemFill(destination, 0, sizeof(destination));
     MemFill(wideDestination, 0, sizeof(wideDestination));
 }
@@ -22,7 +21,6 @@ ExtractionOptions::~ExtractionOptions() {
     exclusions.Clear();
     exclusionsByPath.Clear();
     archiveNames.Clear();
-    WipeSecret(password, sizeof(password));
 }
 
 void ExtractionOptions::AddMask(const char* mask) { masks.AppendName(mask, nullptr); }

@@ -9,7 +9,6 @@
 #include "foundation/strings.hpp"
 
 static const int kSettingsTextSize = 1024;
-static const int kKeptPasswordSize = 128;
 
 struct SfxSettings {
     char moduleName[kSettingsTextSize];   // full path of the running module = the archive
@@ -26,7 +25,7 @@ struct SfxSettings {
     char* licenseText;                    // owned (MemAlloc) or null
     char* scriptText;                     // owned (MemAlloc) or null: the archive comment
     int32_t scriptLength;
-    char password[kKeptPasswordSize];         // kept password; wiped at the end of the run
+    char password[kPasswordBufferSize];         // kept password; wiped at the end of the run
 };
 
 // The one process-wide instance; zero-initialised at start.
@@ -55,9 +54,7 @@ struct ExtractionOptions {
     NameList exclusions;          // names never extracted (empty in this program)
     NameList exclusionsByPath;    // second exclusion list (empty in this program)
     NameList archiveNames;        // archives to extract, in order
-    char password[kKeptPasswordSize]; // used before any prompt; empty in this program
     bool restoreSecurity;         // apply "ACL" service data
-    bool shareWrite;              // archives opened with write sharing (never here)
     char destination[kSettingsTextSize];          // prefix of every output name
     wchar16 wideDestination[kSettingsTextSize];  // empty: converted from destination
 };

@@ -3,8 +3,8 @@
 #include "foundation/disk_file.hpp"
 #include "foundation/platform.hpp"
 #include "foundation/strings.hpp"
-#include "ui/message_text.hpp"
-#include "ui/ui_operations.hpp"
+#include "foundation/message_text.hpp"
+#include "foundation/ui_operations.hpp"
 
 ErrorReporter errorReporter;
 

@@ -21,6 +21,9 @@ typedef uint16_t wchar16;
 
 const size_t NameBufferSize = 1024;
 
+// A password in narrow bytes with its terminator: at most 127 characters.
+const int32_t kPasswordBufferSize = 128;
+
 // Output limit of Format, terminator included (the wvsprintfA limit).
 const size_t FormatLimit = 1024;
 

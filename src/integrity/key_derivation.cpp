@@ -19,12 +19,12 @@ namespace {
 const uint32_t kIvInterval = kDerivationRounds / 16;
 
 // The given password as at most 127 bytes, terminated.
-void BoundedCopy(const char* password, char (&copy)[kPasswordSize])
+void BoundedCopy(const char* password, char (&copy)[kPasswordBufferSize])
 {
     int n = 0;
-    for (; n < kPasswordSize - 1 && password[n] != 0; n++)
+    for (; n < kPasswordBufferSize - 1 && password[n] != 0; n++)
         copy[n] = password[n];
-    for (; n < kPasswordSize; n++)
+    for (; n < kPasswordBufferSize; n++)
         copy[n] = 0;
 }
 
@@ -79,7 +79,7 @@ void DeriveKey(const wchar16* units, uint32_t unitCount, const uint8_t* salt, bo
 
 void KeyForPassword(const char* password, const uint8_t* salt, bool keepInput, uint8_t key[16], uint8_t iv[16])
 {
-    char given[kPasswordSize];
+    char given[kPasswordBufferSize];
     BoundedCopy(password, given);
 
     // Unused entries are all zero: an empty password must never be answered from them.
@@ -107,7 +107,7 @@ void KeyForPassword(const char* password, const uint8_t* salt, bool keepInput, u
     KeyCacheEntry& entry = keyCache.entries[keyCache.next];
     __builtin_memcpy(entry.key, key, 16);
     __builtin_memcpy(entry.iv, iv, 16);
-    __builtin_memcpy(entry.password, given, kPasswordSize);
+    __builtin_memcpy(entry.password, given, kPasswordBufferSize);
     entry.saltPresent = salt != nullptr;
     if (salt != nullptr)
         __builtin_memcpy(entry.salt, salt, kSaltSize);

@@ -6,7 +6,6 @@
 
 #include "foundation/strings.hpp"
 
-const int kPasswordSize = 128;            // narrow bytes with the terminator
 const int kPasswordUnits = 127;           // UTF-16 units that take part at most
 const int kSaltSize = 8;
 const uint32_t kDerivationRounds = 0x40000;
@@ -14,7 +13,7 @@ const uint32_t kDerivationRounds = 0x40000;
 struct KeyCacheEntry {
     uint8_t key[16];
     uint8_t iv[16];
-    char password[kPasswordSize];
+    char password[kPasswordBufferSize];
     bool saltPresent;
     uint8_t salt[kSaltSize];
     bool keepInput;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "integrity/crc32.hpp"
+#include "foundation/crc32.hpp"
 
 namespace archive_bytes {
 

@@ -5,9 +5,9 @@
 
 #include "extraction/settings.hpp"
 #include "foundation/strings.hpp"
-#include "ui/message_text.hpp"
-#include "ui/ui_operations.hpp"
-#include "ui/ui_state.hpp"
+#include "foundation/message_text.hpp"
+#include "foundation/ui_operations.hpp"
+#include "frontend/ui_state.hpp"
 
 UiRecorder& Recorder() {
     static UiRecorder recorder;

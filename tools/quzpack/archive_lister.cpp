@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "header_builder.hpp"
-#include "integrity/crc32.hpp"
+#include "foundation/crc32.hpp"
 #include "name_encoding.hpp"
 #include "pack_error.hpp"
 

@@ -13,7 +13,7 @@
 #include "encryption.hpp"
 #include "header_builder.hpp"
 #include "header_protection.hpp"
-#include "integrity/crc32.hpp"
+#include "foundation/crc32.hpp"
 #include "lz_encoder.hpp"
 #include "pack_error.hpp"
 #include "time_encoding.hpp"

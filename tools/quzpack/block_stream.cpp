@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "integrity/crc32.hpp"
+#include "foundation/crc32.hpp"
 #include "pack_error.hpp"
 
 BlockStream::BlockStream(VolumeSet& volumes, const HeaderProtection& protection)

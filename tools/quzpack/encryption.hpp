@@ -10,6 +10,7 @@
 
 #include "byte_sink.hpp"
 #include "le_bytes.hpp"
+#include "foundation/strings.hpp"
 
 using Salt = std::array<uint8_t, 8>;
 
@@ -24,7 +25,7 @@ struct CipherKey {
 };
 
 // Longest password the module's prompt accepts, in bytes of its narrow text.
-const size_t kMaxPasswordBytes = 127;
+const size_t kMaxPasswordBytes = kPasswordBufferSize - 1;
 
 // True when the module can be given this password: not empty, at most 127 bytes, no NUL.
 bool IsUsablePassword(const std::string& password);

@@ -1,6 +1,6 @@
 #include "header_builder.hpp"
 
-#include "integrity/crc32.hpp"
+#include "foundation/crc32.hpp"
 #include "pack_error.hpp"
 
 bool NeedsLargeSizes(uint64_t packedSize, uint64_t unpackedSize) {

@@ -32,9 +32,8 @@ TEST_F(EncryptedHeaderSizesTest, PackedSizeReachingTheLargestPositionIsDamage) {
     PutBytes(bytes, EncryptedHeaderBytes(EntryBlock(entry), kPassword, 1));
     std::string path = WriteFile("huge.quz", bytes);
 
-    ExtractionOptions options;
-    strcpy(options.password, kPassword);
-    ArchiveFile archive(&options);
+    ArchiveFile archive;
+    strcpy(archive.Password(), kPassword);
     ASSERT_TRUE(archive.OpenAndLocate(path.c_str(), nullptr));
     EXPECT_EQ(0, archive.ReadBlockHeader());
     EXPECT_GT(archive.nextBlock, archive.blockStart);  // never a wrapped position

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "archive/archive_file.hpp"
-#include "archive/comments.hpp"
+#include "extraction/comments.hpp"
 #include "archive_test_support.hpp"
 #include "encrypted_block_bytes.hpp"
 #include "extraction/settings.hpp"
@@ -33,20 +33,14 @@ Bytes EncryptedArchive(const std::vector<Block>& blocks, const std::string& pass
     return out;
 }
 
-class EncryptedHeadersTest : public ArchiveTest {
-protected:
-    void SetUp() override {
-        ArchiveTest::SetUp();
-        strcpy(options.password, kPassword);
-    }
-    ExtractionOptions options;
-};
+using EncryptedHeadersTest = ArchiveTest;
 
 TEST_F(EncryptedHeadersTest, HeadersDecryptAndTheDataFollowsTheLastUnit) {
     // A 40-byte header takes 8 bytes of salt and 48 of encrypted units.
     Entry entry = FileEntry("abcd.txt", "plain data");
     std::string path = WriteFile("enc.quz", EncryptedArchive({EntryBlock(entry), EntryBlock(FileEntry("b", "2"))}));
-    ArchiveFile archive(&options);
+    ArchiveFile archive;
+    strcpy(archive.Password(), kPassword);
     ASSERT_TRUE(archive.OpenAndLocate(path.c_str(), nullptr));
     EXPECT_TRUE(archive.encryptedHeaders);
     EXPECT_EQ(40, archive.ReadBlockHeader());
@@ -78,7 +72,8 @@ TEST_F(EncryptedHeadersTest, ThePasswordIsAskedForOnce) {
 
 TEST_F(EncryptedHeadersTest, AWrongPasswordClosesTheArchive) {
     std::string path = WriteFile("wrong.quz", EncryptedArchive({EntryBlock(FileEntry("a", "1"))}, "other"));
-    ArchiveFile archive(&options);
+    ArchiveFile archive;
+    strcpy(archive.Password(), kPassword);
     ASSERT_TRUE(archive.OpenAndLocate(path.c_str(), nullptr));
     EXPECT_EQ(0, archive.ReadBlockHeader());
     EXPECT_TRUE(HasError("CRC failed in the encrypted file " + path + " (wrong password ?)"));
@@ -104,7 +99,8 @@ TEST_F(EncryptedHeadersTest, ARefusedPromptEndsTheRun) {
 TEST_F(EncryptedHeadersTest, AnEncryptedCommentHeaderIsFoundAndRead) {
     std::string path = WriteFile("cmt.quz", EncryptedArchive({EntryBlock(ServiceEntry("CMT", Bytes{'S', '=', '1'})),
                                                              EntryBlock(FileEntry("a", "1"))}));
-    ArchiveFile archive(&options);
+    ArchiveFile archive;
+    strcpy(archive.Password(), kPassword);
     ASSERT_TRUE(archive.OpenAndLocate(path.c_str(), nullptr));
     EXPECT_TRUE(archive.hasComment);
     GrowArray<uint8_t> text;
@@ -132,7 +128,8 @@ TEST_F(EncryptedHeadersTest, EncryptedServiceDataNeedsAPasswordAtHandAndNeverAsk
     Bytes bytes = SimpleArchive({EntryBlock(EncryptedComment("Silent=1", kPassword))});
     std::string path = WriteFile("data.quz", bytes);
     {
-        ArchiveFile archive(&options);
+        ArchiveFile archive;
+        strcpy(archive.Password(), kPassword);
         ASSERT_TRUE(archive.OpenAndLocate(path.c_str(), nullptr));
         GrowArray<uint8_t> text;
         ASSERT_TRUE(LoadComment(archive, text, nullptr));

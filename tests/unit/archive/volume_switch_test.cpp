@@ -4,7 +4,7 @@
 #include "archive/archive_file.hpp"
 #include "archive/volumes.hpp"
 #include "archive_test_support.hpp"
-#include "extraction/data_pipe.hpp"
+#include "archive/data_pipe.hpp"
 
 using namespace archive_bytes;
 

@@ -9,7 +9,7 @@
 
 #include "decompression/lz_code_tables.hpp"
 #include "decompression/lz_decoder.hpp"
-#include "extraction/data_pipe.hpp"
+#include "archive/data_pipe.hpp"
 
 namespace lztest {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "archive/archive_file.hpp"
-#include "extraction/data_pipe.hpp"
+#include "archive/data_pipe.hpp"
 #include "integrity/aes128.hpp"
-#include "integrity/crc32.hpp"
+#include "foundation/crc32.hpp"
 
 #include "../../support/ui_recorder.hpp"
 

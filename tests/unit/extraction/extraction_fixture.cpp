@@ -5,7 +5,7 @@
 #include "extraction/extractor.hpp"
 #include "extraction/settings.hpp"
 #include "foundation/error_reporter.hpp"
-#include "ui/ui_operations.hpp"
+#include "foundation/ui_operations.hpp"
 
 void ExtractionTest::SetUp() {
     Recorder().Reset();

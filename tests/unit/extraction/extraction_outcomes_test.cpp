@@ -2,7 +2,7 @@
 // lines are logged and which exit code stands at the end.
 #include "extraction_fixture.hpp"
 
-#include "ui/ui_operations.hpp"
+#include "foundation/ui_operations.hpp"
 
 #include <sys/stat.h>
 

@@ -3,7 +3,7 @@
 // files are missing. A cancelled prompt keeps the code free for the user break.
 #include "extraction_fixture.hpp"
 
-#include "ui/ui_operations.hpp"
+#include "foundation/ui_operations.hpp"
 
 using namespace fixture;
 

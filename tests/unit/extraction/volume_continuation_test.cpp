@@ -3,7 +3,7 @@
 // never handles the passed-over file a second time.
 #include "extraction_fixture.hpp"
 
-#include "ui/ui_operations.hpp"
+#include "foundation/ui_operations.hpp"
 
 using namespace fixture;
 

@@ -12,7 +12,7 @@
 #include "foundation/platform.hpp"
 #include "support/temp_dir.hpp"
 #include "support/ui_recorder.hpp"
-#include "ui/ui_operations.hpp"
+#include "foundation/ui_operations.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // CRC-32: known answers against every implementation, and agreement with the byte rule
 // over random lengths, alignments and piece sizes.
-#include "integrity/crc32.hpp"
-#include "integrity/crc32_variants.hpp"
+#include "foundation/crc32.hpp"
+#include "foundation/crc32_variants.hpp"
 
 #include <gtest/gtest.h>
 

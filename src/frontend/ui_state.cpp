@@ -1,0 +1,105 @@
+// The portable part of the user-interface operations: the shared state, the log
+// operations' format rules and error count, ErrorMessage's drop rule, the kept password and the replace answers decided by the settings. Every
+// front end (Win32 dialogs, console, test recorder) uses these.
+#include "frontend/ui_state.hpp"
+
+#include "extraction/settings.hpp"
+#include "foundation/file_system.hpp"
+#include "foundation/platform.hpp"
+#include "foundation/strings.hpp"
+#include "integrity/secure_wipe.hpp"
+
+UiState uiState;
+
+void LogLine(const char* format, ...) {
+    char text[FormatLimit];
+    va_list args;
+    va_start(args, format);
+    FormatListN(text, sizeof(text), format != nullptr ? format : "", args);
+    va_end(args);
+    LogText(text);
+}
+
+void LogError(const char* format, ...) {
+    if (format == nullptr) {
+        ++uiState.errorCount;
+        return;
+    }
+    if (format[0] == 0) return;
+    char text[FormatLimit];
+    va_list args;
+    va_start(args, format);
+    FormatListN(text, sizeof(text), format, args);
+    va_end(args);
+    ShowErrorLine(text);
+    ++uiState.errorCount;
+}
+
+void ErrorMessage(const char* archiveName, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    ErrorMessageList(archiveName, format, args);
+    va_end(args);
+}
+
+void ErrorMessageList(const char*, const char* format, va_list args) {
+    if (uiState.cancelState != 0 || format == nullptr || format[0] == 0) return;
+    uint32_t saved = LastErrorCode();
+    char text[4096];
+    FormatListN(text, sizeof(text), format, args);
+    // The formatted text is handed on as an argument, never as a format: a '%' inside
+    // a file name must not be read as a conversion.
+    LogError("%s", text);
+    SetLastErrorCode(saved);
+}
+
+bool TakeKeptPassword(char* out, int32_t size) {
+    if (out == nullptr || size <= 0 || g_settings.password[0] == 0) return false;
+    StrCopyBounded(out, g_settings.password, static_cast<size_t>(size));
+    return true;
+}
+
+bool AcceptPassword(const char* entered, char* out, int32_t size) {
+    if (out == nullptr || size <= 0) return false;
+    if (entered == nullptr || entered[0] == 0) {
+        out[0] = 0;
+        return false;  // an empty password: the next question asks again
+    }
+    size_t limit = static_cast<size_t>(size) < sizeof(g_settings.password)
+                       ? static_cast<size_t>(size)
+                       : sizeof(g_settings.password);
+    StrCopyBounded(g_settings.password, entered, limit);
+    StrCopyBounded(out, g_settings.password, static_cast<size_t>(size));
+    return true;
+}
+
+void CancelPassword(char* out, int32_t size) {
+    if (out != nullptr && size > 0) WipeSecret(out, static_cast<uint32_t>(size));
+    uiState.cancelState = kCancelByUser;
+}
+
+bool ReplaceDecidedBySettings(char* answer, const char* name) {
+    if (g_settings.overwriteAll) {
+        SetReplaceAnswer(answer, kReplaceYes, name);
+        return true;
+    }
+    if (g_settings.skipExisting) {
+        SetReplaceAnswer(answer, kReplaceNo, name);
+        return true;
+    }
+    return false;
+}
+
+void SetReplaceAnswer(char* answer, char value, const char* name) {
+    // Replacing clears the old file's attributes so that a read-only file can go.
+    if (value == kReplaceYes && name != nullptr) ClearAttributesOf(name, nullptr);
+    if (value == kReplaceCancel) uiState.cancelState = kCancelByUser;
+    *answer = value;
+}
+
+void ReplaceForAll(bool overwrite) {
+    if (overwrite)
+        g_settings.overwriteAll = true;
+    else
+        g_settings.skipExisting = true;
+}

@@ -1,8 +1,0 @@
-// The native module has no resources: its string table is compiled in.
-#include "ui/message_table.hpp"
-#include "ui/message_text.hpp"
-
-void LoadMessageSource(uint32_t id, char* buffer, uint32_t size)
-{
-    CopyBuiltInMessage(id, buffer, size);
-}
