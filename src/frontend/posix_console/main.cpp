@@ -3,20 +3,16 @@
 // everything is extracted into the script's destination or the current folder.
 #include <unistd.h>
 
-#include "extraction/comments.hpp"
 #include "extraction/command_line.hpp"
-#include "extraction/extractor.hpp"
 #include "extraction/settings.hpp"
-#include "foundation/error_reporter.hpp"
 #include "foundation/file_system.hpp"
 #include "foundation/memory.hpp"
 #include "foundation/paths.hpp"
 #include "foundation/platform.hpp"
 #include "foundation/strings.hpp"
-#include "foundation/message_text.hpp"
 #include "frontend/posix_console/console_ui.hpp"
 #include "setup/posix/dialog_record.hpp"
-#include "setup/program_runner.hpp"
+#include "setup/run_sequence.hpp"
 #include "setup/script.hpp"
 #include "foundation/ui_operations.hpp"
 
@@ -82,10 +78,22 @@ bool AskOnConsole(void* context, const char* question, const char* caption) {
     return ReadYes();
 }
 
+// What the run sequence shows and asks on the console.
+struct ConsoleRun {
+    DialogRecord start;  // the start dialog's record: destination, choices, ended
+};
+
+void ShowText(void*, const char* text) {
+    if (text == nullptr) return;  // no default text on the console
+    Write(STDOUT_FILENO, text);
+    Write(STDOUT_FILENO, "\n");
+}
+
 // The licence: shown and accepted on the console; without a licence nothing is asked.
-bool AcceptLicense(DialogRecord& start) {
+bool AcceptLicense(void* context) {
+    ConsoleRun& run = *static_cast<ConsoleRun*>(context);
     DialogRecord record = {};
-    record.askYesNo = start.askYesNo;
+    record.askYesNo = run.start.askYesNo;
     RunScript(&record, g_settings.scriptText, ScriptPass::License);
     if (g_settings.licenseText == nullptr) return true;
     Write(STDOUT_FILENO, g_settings.licenseText);
@@ -96,59 +104,9 @@ bool AcceptLicense(DialogRecord& start) {
                         record.caption[0] != 0 ? record.caption : "License");
 }
 
-// The start dialog's opening: read the script and run its early passes. false when the
-// run ends here (licence declined, or the script ended the dialog).
-bool OpenStart(DialogRecord& start) {
-    GetCurrentFolder(start.destination, sizeof(start.destination));
-    ReadModuleComment(g_settings.moduleName, &g_settings.scriptText, &g_settings.scriptLength);
-    if (g_settings.scriptLength <= 0) return true;
+void ReportFolderNotAccessible(void*, const char* text) { LogError("%s", text); }
 
-    RunScript(&start, g_settings.scriptText, ScriptPass::Init);
-    RunScript(&start, g_settings.scriptText, ScriptPass::Display);
-    if (g_settings.displayText != nullptr) {
-        if (g_settings.silentMode == 0) {
-            Write(STDOUT_FILENO, g_settings.displayText);
-            Write(STDOUT_FILENO, "\n");
-        }
-        MemFree(g_settings.displayText);
-        g_settings.displayText = nullptr;
-    }
-    if (g_settings.silentMode != 1 && !AcceptLicense(start)) {
-        uiState.cancelState = kCancelByUser;
-        return false;
-    }
-    RunScript(&start, g_settings.scriptText, ScriptPass::TempFolder);
-    return !start.ended;
-}
-
-// What the Install button does.
-void Install(DialogRecord& start) {
-    char destination[NameBufferSize];
-    SlashesToBackslashes(start.destination, destination, sizeof(destination));
-    MakeFolderChain(destination, nullptr, false);
-    if (!SetCurrentFolder(destination)) {
-        char text[NameBufferSize * 2];
-        FormatN(text, sizeof(text), "\"%s\"\n%s", destination, MessageText(MsgFolderNotAccessible));
-        errorReporter.SetExitCode(ExitCode::Warning);
-        LogError("%s", text);
-        return;
-    }
-    SaveChosenPath(destination);
-
-    RunScript(&start, g_settings.scriptText, ScriptPass::Presetup);
-    RunScript(&start, g_settings.scriptText, ScriptPass::Delete);
-    StartExtraction(g_settings.moduleName);
-    RunScript(&start, g_settings.scriptText, ScriptPass::Shortcuts);
-
-    if (uiState.errorCount > 0) {
-        uint32_t summary = MsgErrorsEncountered;
-        if (errorReporter.exitCode == static_cast<int32_t>(ExitCode::CreateError))
-            summary = MsgFilesNotCreated;
-        else if (errorReporter.exitCode == static_cast<int32_t>(ExitCode::CrcError))
-            summary = MsgFilesCorrupt;
-        LogText(MessageText(summary));
-    }
-}
+void ShowSummary(void*, const char* text) { LogText(text); }
 
 }  // namespace
 
@@ -164,20 +122,22 @@ int main(int argc, char** argv) {
         StrCopyBounded(g_settings.moduleName, argc > 0 ? argv[0] : "", sizeof(g_settings.moduleName));
     SetEnvironmentText("sfxname", g_settings.moduleName);
 
-    DialogRecord start = {};
-    start.askYesNo = AskOnConsole;
-    if (OpenStart(start) && uiState.cancelState == 0) Install(start);
+    static ConsoleRun run = {};
+    run.start.askYesNo = AskOnConsole;
+    GetCurrentFolder(run.start.destination, sizeof(run.start.destination));
+    RunFrontEnd frontEnd = {};
+    frontEnd.window = &run.start;
+    frontEnd.context = &run;
+    frontEnd.showText = ShowText;
+    frontEnd.acceptLicense = AcceptLicense;
+    frontEnd.reportFolderNotAccessible = ReportFolderNotAccessible;
+    frontEnd.showSummary = ShowSummary;
 
-    if (uiState.cancelState == 0 && uiState.errorCount == 0)
-        RunScript(nullptr, g_settings.scriptText, ScriptPass::Setup);
-
-    if (g_settings.tempMode) RemoveTempFolder();
-    WipeRunSecrets();
-    if (g_settings.scriptLength > 0) MemFree(g_settings.scriptText);
-    g_settings.scriptText = nullptr;
-
-    if (errorReporter.exitCode == 0 && uiState.cancelState != 0)
-        errorReporter.SetExitCode(ExitCode::UserBreak);
-    uiState.cancelState = kCancelDialogEnded;
-    EndProcess(errorReporter.exitCode);
+    // The script may end the start dialog in its early passes (a declined temporary mode).
+    if (OpenRun(frontEnd) && !run.start.ended && uiState.cancelState == 0) {
+        char destination[NameBufferSize];
+        SlashesToBackslashes(run.start.destination, destination, sizeof(destination));
+        InstallRun(frontEnd, destination);
+    }
+    EndProcess(FinishRun(frontEnd, true));
 }

@@ -1,21 +1,19 @@
 // The process entry of the Windows module and its main routine: the command line, the
 // module's own path, the resources and libraries of the user interface, the start dialog,
-// the Setup pass after it, the clean-up and the exit code. It never returns.
+// and the end of the run after it. It never returns.
 #include <windows.h>
 
 #include "extraction/command_line.hpp"
 #include "extraction/settings.hpp"
-#include "foundation/error_reporter.hpp"
 #include "foundation/memory.hpp"
 #include "foundation/platform.hpp"
 #include "foundation/strings.hpp"
 #include "resources/resource_ids.h"
-#include "setup/program_runner.hpp"
-#include "setup/script.hpp"
 #include "foundation/ui_operations.hpp"
 #include "frontend/win32_gui/dialog_hook.hpp"
 #include "frontend/win32_gui/module_state.hpp"
 #include "frontend/win32_gui/start_dialog.hpp"
+#include "setup/run_sequence.hpp"
 #include "frontend/win32_gui/text_viewer.hpp"
 
 void RunGlobalConstructors();
@@ -55,9 +53,9 @@ void FreeModuleResources() {
     moduleResources.panelBrush = nullptr;
 }
 
-// The start dialog with its two viewers, from opening to the end; true when it could be
-// shown at all.
-bool RunStartDialog() {
+// The start dialog with its two viewers, from opening to the end of the run (Setup runs
+// while the viewers still hold OLE); the exit code.
+int32_t RunStartDialog() {
     TextViewer startViewer;
     TextViewer licenseViewer;
     startTextViewer = &startViewer;
@@ -67,10 +65,8 @@ bool RunStartDialog() {
     uiState.mainWindow = nullptr;
     startTextViewer = nullptr;
     licenseTextViewer = nullptr;
-    if (result == -1) return false;
-    if (uiState.cancelState == 0 && uiState.errorCount == 0)
-        RunScript(nullptr, g_settings.scriptText, ScriptPass::Setup);
-    return true;  // the viewers go here, each ending OLE if it started it
+    const RunFrontEnd noDialog = {};
+    return FinishRun(noDialog, result != -1);  // the viewers go here, each ending OLE if it started it
 }
 
 [[noreturn]] void MainRoutine() {
@@ -83,18 +79,10 @@ bool RunStartDialog() {
     LoadMessageTable(g_settings.moduleName);
     DetectLayout();
 
-    // A start dialog that cannot even be shown extracted nothing: no Setup after it.
-    if (!RunStartDialog()) errorReporter.SetExitCode(ExitCode::FatalError);
+    const int32_t exitCode = RunStartDialog();
     UnloadUiComponents();
-
-    if (g_settings.tempMode) RemoveTempFolder();
-    WipeRunSecrets();
-    if (g_settings.scriptLength > 0) MemFree(g_settings.scriptText);
-    g_settings.scriptText = nullptr;
     FreeModuleResources();
-    if (errorReporter.exitCode == 0 && uiState.cancelState != 0) errorReporter.SetExitCode(ExitCode::UserBreak);
-    uiState.cancelState = kCancelDialogEnded;
-    EndProcess(errorReporter.exitCode);
+    EndProcess(exitCode);
 }
 
 }  // namespace

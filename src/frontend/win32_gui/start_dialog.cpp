@@ -2,17 +2,12 @@
 
 #include <richedit.h>
 
-#include "extraction/comments.hpp"
-#include "extraction/extractor.hpp"
 #include "extraction/settings.hpp"
-#include "foundation/error_reporter.hpp"
 #include "foundation/file_system.hpp"
 #include "foundation/memory.hpp"
 #include "foundation/strings.hpp"
 #include "resources/resource_ids.h"
 #include "foundation/message_text.hpp"
-#include "setup/program_runner.hpp"
-#include "setup/script.hpp"
 #include "foundation/ui_operations.hpp"
 #include "frontend/win32_gui/module_state.hpp"
 #include "frontend/win32_gui/text_viewer.hpp"
@@ -41,24 +36,9 @@ INT_PTR StartDialog::OnInitDialog() {
     EnableAutoComplete(Item(IDC_DESTINATION));
 
     startDialogState.logInUse = false;
-    ReadModuleComment(g_settings.moduleName, &g_settings.scriptText, &g_settings.scriptLength);
-    if (g_settings.scriptLength > 0) RunScript(window_, g_settings.scriptText, ScriptPass::Init);
-    if (!startDialogState.logInUse) ShowDefaultText();
-
-    if (g_settings.scriptLength > 0) {
-        RunScript(window_, g_settings.scriptText, ScriptPass::Display);
-        if (g_settings.displayText != nullptr) {
-            if (g_settings.silentMode == 0 && startTextViewer != nullptr)
-                startTextViewer->ShowHtmlText(moduleResources.instance, StartTextArea(), g_settings.displayText);
-            MemFree(g_settings.displayText);
-            g_settings.displayText = nullptr;
-        }
-        if (g_settings.silentMode != 1 && RunLicenseDialog(window_) == 0) {
-            uiState.cancelState = kCancelByUser;
-            End(1);
-            return TRUE;
-        }
-        RunScript(window_, g_settings.scriptText, ScriptPass::TempFolder);
+    if (!OpenRun(FrontEnd())) {
+        End(1);
+        return TRUE;
     }
 
     if (g_settings.silentMode == 2) EnableWindow(Item(IDC_DESTINATION), FALSE);
@@ -106,8 +86,49 @@ void StartDialog::ShowDefaultText() {
         StrCat(text, " ");
         StrCat(text, MessageText(id));
     }
-    if (g_settings.silentMode == 0 && startTextViewer != nullptr)
+    if (startTextViewer != nullptr) startTextViewer->ShowHtmlText(moduleResources.instance, StartTextArea(), text);
+}
+
+RunFrontEnd StartDialog::FrontEnd() {
+    RunFrontEnd frontEnd = {};
+    frontEnd.window = window_;
+    frontEnd.context = this;
+    frontEnd.showText = ShowText;
+    frontEnd.acceptLicense = AcceptLicense;
+    frontEnd.reportFolderNotAccessible = ReportFolderNotAccessible;
+    frontEnd.showSummary = ShowSummary;
+    return frontEnd;
+}
+
+void StartDialog::ShowText(void* self, const char* text) {
+    StartDialog* dialog = static_cast<StartDialog*>(self);
+    if (text == nullptr) {
+        // The default text, unless Init has already put the script's lines there.
+        if (!startDialogState.logInUse) dialog->ShowDefaultText();
+        return;
+    }
+    if (startTextViewer != nullptr)
         startTextViewer->ShowHtmlText(moduleResources.instance, StartTextArea(), text);
+}
+
+bool StartDialog::AcceptLicense(void* self) {
+    return RunLicenseDialog(static_cast<StartDialog*>(self)->window_) != 0;
+}
+
+void StartDialog::ReportFolderNotAccessible(void* self, const char* text) {
+    StartDialog* dialog = static_cast<StartDialog*>(self);
+    MessageBoxA(dialog->window_, text, MessageText(MsgError), MB_ICONEXCLAMATION);
+    ++uiState.errorCount;
+}
+
+void StartDialog::ShowSummary(void* self, const char* text) {
+    StartDialog* dialog = static_cast<StartDialog*>(self);
+    EnableWindow(dialog->Item(IDOK), TRUE);
+    startDialogState.extracting = false;
+    startDialogState.finished = true;
+    SetDlgItemTextA(dialog->window_, IDOK, MessageText(MsgClose));
+    // The caption is fetched after the text was handed over: both stay valid in their slots.
+    MessageBoxA(dialog->window_, text, MessageText(MsgError), MB_ICONEXCLAMATION);
 }
 
 void StartDialog::OnCommand(int id, int) {
@@ -146,53 +167,15 @@ void StartDialog::OnInstall() {
     }
     if (area != nullptr) SetFocus(area);
 
-    if (!EnterDestination(destination)) {
-        char message[FormatLimit];
-        FormatN(message, sizeof(message), "\"%s\"\n%s", destination, MessageText(MsgFolderNotAccessible));
-        errorReporter.SetExitCode(ExitCode::Warning);
-        MessageBoxA(window_, message, MessageText(MsgError), MB_ICONEXCLAMATION);
-        ++uiState.errorCount;
-        End(0);
-        return;
-    }
-    SaveChosenPath(destination);
-
     startDialogState.extracting = true;
     EnableWindow(Item(IDC_BROWSE), FALSE);
     EnableWindow(Item(IDC_DESTINATION), FALSE);
     EnableWindow(Item(IDOK), FALSE);
-    RunScript(window_, g_settings.scriptText, ScriptPass::Presetup);
-    RunScript(window_, g_settings.scriptText, ScriptPass::Delete);
-    StartExtraction(g_settings.moduleName);
-    // After a cancel the files the shortcuts point to may be missing.
-    if (uiState.cancelState == 0) RunScript(window_, g_settings.scriptText, ScriptPass::Shortcuts);
+    const InstallOutcome outcome = InstallRun(FrontEnd(), destination);
     EnableWindow(Item(IDOK), TRUE);
     startDialogState.extracting = false;
-
-    if (uiState.errorCount > 0) {
-        startDialogState.finished = true;
-        SetDlgItemTextA(window_, IDOK, MessageText(MsgClose));
-        ShowSummary();
-    } else {
-        End(1);
-    }
-}
-
-bool StartDialog::EnterDestination(const char* destination) {
-    if (destination[0] == 0) return false;
-    MakeFolderChain(destination, nullptr, false);
-    return SetCurrentFolder(destination);
-}
-
-void StartDialog::ShowSummary() {
-    uint32_t id = MsgErrorsEncountered;
-    if (errorReporter.exitCode == static_cast<int32_t>(ExitCode::CreateError))
-        id = MsgFilesNotCreated;
-    else if (errorReporter.exitCode == static_cast<int32_t>(ExitCode::CrcError))
-        id = MsgFilesCorrupt;
-    // The text is fetched before the caption: both stay valid in their slots.
-    const char* text = MessageText(id);
-    MessageBoxA(window_, text, MessageText(MsgError), MB_ICONEXCLAMATION);
+    if (outcome == InstallOutcome::FolderNotAccessible) End(0);
+    if (outcome == InstallOutcome::Done) End(1);
 }
 
 void StartDialog::OnCancel() {

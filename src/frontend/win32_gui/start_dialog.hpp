@@ -2,6 +2,7 @@
 // The module's main window: the archive's text, the destination folder, Install with its
 // log and progress bar, and Cancel. The extraction runs inside the Install handler.
 #include "frontend/win32_gui/dialog_base.hpp"
+#include "setup/run_sequence.hpp"
 
 class StartDialog : public DialogBase {
 public:
@@ -20,8 +21,13 @@ private:
     void OnInstall();
     void OnCancel();
     void OnBrowse();
-    bool EnterDestination(const char* destination);
-    void ShowSummary();
+
+    // What the run sequence shows and asks through this dialog.
+    RunFrontEnd FrontEnd();
+    static void ShowText(void* self, const char* text);
+    static bool AcceptLicense(void* self);
+    static void ReportFolderNotAccessible(void* self, const char* text);
+    static void ShowSummary(void* self, const char* text);
 };
 
 // Runs the licence dialog owned by owner: 1 accepted (or no licence in the script),
