@@ -16,7 +16,6 @@ namespace {
 const volatile uint8_t kSignatureComplement[kSignatureSize] = {0xAE, 0x8A, 0x85, 0xDE, 0xE5, 0xF8, 0xFF};
 
 // The search window reads the buffer size less 16 bytes after the first 7.
-const int32_t kSfxSearchRead = kSfxSearchBuffer - 16;
 
 // How often the block search lets the user interface breathe.
 const uint32_t kBreakCheckInterval = 128;
@@ -229,9 +228,9 @@ bool ArchiveFile::IsFolder() const {
 }
 
 bool ArchiveFile::IsVolumeLabel() const {
-    return fileHeader.hostSystem <= 2 && (fileHeader.attributes & 0x08) != 0;
+    return fileHeader.hostSystem <= HostSystem::Win32 && (fileHeader.attributes & 0x08) != 0;
 }
 
 void ArchiveFile::NormaliseAttributes() {
-    if (fileHeader.hostSystem >= 3) fileHeader.attributes = IsFolder() ? 0x10 : 0x20;
+    if (fileHeader.hostSystem >= HostSystem::Unix) fileHeader.attributes = IsFolder() ? 0x10 : 0x20;
 }

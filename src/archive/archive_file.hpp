@@ -30,9 +30,6 @@ struct AesCipher;
 
 const int kCommonHeaderSize = 7;
 const int kNameBufferSize = 1024;
-// The signature must start within this many bytes of the start of the file
-// (an archive appended to a module of at most this size is found).
-const int32_t kSfxSearchBuffer = 0x80000;
 
 // A decoded file (0x74) or service (0x7A) block. Owns its extraData, so it is
 // not copyable by assignment; CopyFrom makes a deep copy.

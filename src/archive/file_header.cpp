@@ -61,10 +61,10 @@ void UnifySeparators(EntryHeader& header) {
 }
 
 void NormaliseFileBlock(EntryHeader& header) {
-    if (header.unpackVersion < 20 && (header.attributes & 0x10) != 0) {
+    if (header.unpackVersion < kUnpackVersionFolderFlags && (header.attributes & 0x10) != 0) {
         header.blockFlags |= EntryFlag::FolderMask;
     }
-    if (header.hostSystem >= 6) {
+    if (header.hostSystem >= HostSystem::FirstUnknown) {
         bool folder = (header.blockFlags & EntryFlag::FolderMask) == EntryFlag::FolderMask;
         header.attributes = folder ? 0x10 : 0x20;
     }

@@ -51,3 +51,33 @@ const uint16_t HasVolumeNumber = 0x0008;
 }  // namespace EndFlag
 
 const int kSignatureSize = 7;
+
+// Where a self-extractor's archive may start. The signature is compared at the start of the
+// file, then searched in the kSfxSearchRead bytes that follow the first kSignatureSize: it
+// must start by offset kSfxLastArchiveStart and end within the first kSfxSearchSpan bytes.
+const int32_t kSfxSearchBuffer = 0x80000;
+const int32_t kSfxSearchRead = kSfxSearchBuffer - 16;
+const int32_t kSfxLastArchiveStart = kSfxSearchRead;             // 524,272
+const int32_t kSfxSearchSpan = kSfxSearchRead + kSignatureSize;  // 524,279
+
+// Packing methods: stored, then compressed from fastest to best.
+const uint8_t kMethodStored = 0x30;
+const uint8_t kMethodFastest = 0x31;
+const uint8_t kMethodBest = 0x35;
+
+// Versions of the packed-data format.
+const uint8_t kUnpackVersion29 = 29;
+const uint8_t kUnpackVersion36 = 36;  // also: keys from the password with a check of its own
+const uint8_t kUnpackVersionNewest = kUnpackVersion36;
+// Entries of versions before this mark folders by attribute 0x10 only.
+const uint8_t kUnpackVersionFolderFlags = 20;
+
+// The system that made an entry: up to Win32 the attributes are kept; from Unix on they are
+// normalised to folder / file, and from kHostUnknown on also when the block is read.
+namespace HostSystem {
+const uint8_t MsDos = 0;
+const uint8_t Os2 = 1;
+const uint8_t Win32 = 2;
+const uint8_t Unix = 3;
+const uint8_t FirstUnknown = 6;
+}  // namespace HostSystem

@@ -5,6 +5,32 @@
 
 #include <cstdint>
 
+// The main alphabet: literals 0..255, then these codes.
+constexpr uint32_t kSymbolEndOfBlock = 256;
+constexpr uint32_t kSymbolFilterRecord = 257;
+constexpr uint32_t kSymbolRepeatLast = 258;   // the last match again
+constexpr uint32_t kSymbolFirstRecent = 259;  // 259..262: recent distance 0..3
+constexpr uint32_t kSymbolFirstShort = 263;   // 263..270: length 2, distance 1..256
+constexpr uint32_t kSymbolFirstLong = 271;    // 271..298: length slot 0..27
+
+// The low-distance code that reuses the last low value, for itself and 15 more matches.
+constexpr uint32_t kLowDistRepeat = 16;
+// Distance slots up to this one take their extra bits directly; later ones code the low
+// four bits with the low-distance code.
+constexpr uint32_t kLastDirectDistSlot = 9;
+
+// Lengths as coded: long matches 3..258 (slot + 3), recent-distance matches 2..257
+// (slot + 2), short matches always 2.
+constexpr uint32_t kMinLongLength = 3;
+constexpr uint32_t kMinRecentLength = 2;
+constexpr uint32_t kShortMatchLength = 2;
+// Long matches are one longer from kLongerFrom1 on, and one more from kLongerFrom2 on.
+constexpr uint32_t kLongerFrom1 = 0x2000;
+constexpr uint32_t kLongerFrom2 = 0x40000;
+constexpr uint32_t LengthAdjustment(uint32_t distance) {
+    return (distance >= kLongerFrom1 ? 1u : 0u) + (distance >= kLongerFrom2 ? 1u : 0u);
+}
+
 // Length slots 0..27 (long matches add 3, repeated-distance matches add 2).
 constexpr uint8_t kLengthBase[28] = {0,  1,  2,  3,  4,  5,  6,  7,  8,   10,  12,  14,  16,  20,
                                      24, 28, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224};

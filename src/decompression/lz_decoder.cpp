@@ -147,14 +147,14 @@ void LzDecoder::RunMainLoop() {
     next_symbol:
         in.Refill();
         const uint32_t symbol = DecodeSymbol(in, mainTable);
-        if (symbol < 256) {
+        if (symbol < kSymbolEndOfBlock) {
             win[pos++] = uint8_t(symbol);
             if (--literalRun > 0 && in.BytePos() <= mark) goto next_symbol;
             continue;
         }
-        if (symbol >= 271) {  // long match
-            const uint32_t slot = symbol - 271;
-            uint32_t length = kLengthBase[slot] + 3u;
+        if (symbol >= kSymbolFirstLong) {
+            const uint32_t slot = symbol - kSymbolFirstLong;
+            uint32_t length = kLengthBase[slot] + kMinLongLength;
             if (kLengthExtraBits[slot] > 0) length += in.ReadBits(kLengthExtraBits[slot]);
 
             const uint32_t distSlot = DecodeSymbol(in, distTable);
@@ -162,7 +162,7 @@ void LzDecoder::RunMainLoop() {
             uint32_t distance = kDistSlots.base[distSlot] + 1;
             const uint32_t bits = kDistSlots.extraBits[distSlot];
             if (bits > 0) {
-                if (distSlot <= 9) {
+                if (distSlot <= kLastDirectDistSlot) {
                     distance += in.ReadBits(bits);
                 } else {
                     // High bits direct, the low four from the low-distance code.
@@ -172,8 +172,8 @@ void LzDecoder::RunMainLoop() {
                         distance += uint32_t(lastLowDist);
                     } else {
                         const uint32_t low = DecodeSymbol(in, lowDistTable);
-                        if (low == 16) {
-                            lowDistRepeat = 15;
+                        if (low == kLowDistRepeat) {
+                            lowDistRepeat = kLowDistRepeat - 1;
                             distance += uint32_t(lastLowDist);
                         } else {
                             distance += low;
@@ -182,32 +182,29 @@ void LzDecoder::RunMainLoop() {
                     }
                 }
             }
-            if (distance >= 0x2000) {
-                ++length;
-                if (distance >= 0x40000) ++length;
-            }
+            length += LengthAdjustment(distance);
             PushDistance(recentDistances, distance);
             lastDistance = distance;
             lastLength = length;
             pos = CopyWindowMatch(win, pos, length, distance);
             continue;
         }
-        if (symbol >= 263) {  // short match: length 2, distance 1..256
-            const uint32_t slot = symbol - 263;
+        if (symbol >= kSymbolFirstShort) {  // distance 1..256
+            const uint32_t slot = symbol - kSymbolFirstShort;
             const uint32_t distance = kShortDistBase[slot] + 1u + in.ReadBits(kShortDistExtraBits[slot]);
             PushDistance(recentDistances, distance);
             lastDistance = distance;
-            lastLength = 2;
-            pos = CopyWindowMatch(win, pos, 2, distance);
+            lastLength = kShortMatchLength;
+            pos = CopyWindowMatch(win, pos, kShortMatchLength, distance);
             continue;
         }
-        if (symbol >= 259) {  // one of the four recent distances, moved to the front
-            const uint32_t index = symbol - 259;
+        if (symbol >= kSymbolFirstRecent) {  // one of the four recent distances, moved to the front
+            const uint32_t index = symbol - kSymbolFirstRecent;
             const uint32_t distance = recentDistances[index];
             for (uint32_t i = index; i > 0; --i) recentDistances[i] = recentDistances[i - 1];
             recentDistances[0] = distance;
             const uint32_t slot = DecodeSymbol(in, repLenTable);
-            uint32_t length = kLengthBase[slot] + 2u;
+            uint32_t length = kLengthBase[slot] + kMinRecentLength;
             if (kLengthExtraBits[slot] > 0) length += in.ReadBits(kLengthExtraBits[slot]);
             lastDistance = distance;
             lastLength = length;
@@ -215,12 +212,12 @@ void LzDecoder::RunMainLoop() {
             pos = CopyWindowMatch(win, pos, length, distance);
             continue;
         }
-        if (symbol == 258) {  // the last match again
+        if (symbol == kSymbolRepeatLast) {
             if (lastLength != 0) pos = CopyWindowMatch(win, pos, lastLength, lastDistance);
             continue;
         }
         LZ_SAVE_STATE();
-        const bool goOn = symbol == 256 ? ReadBlockEnd() : ReadFilterRecord();
+        const bool goOn = symbol == kSymbolEndOfBlock ? ReadBlockEnd() : ReadFilterRecord();
         LZ_LOAD_STATE();
         if (!goOn) break;
     }

@@ -14,9 +14,6 @@
 
 namespace {
 
-const uint8_t kMethodStored = 0x30;
-const uint8_t kMethodBest = 0x35;
-const uint8_t kNewestVersion = 36;
 
 // Service data unpacked into memory (comments, security descriptors) is small; a
 // header that claims more is not believed, so that a damaged or hostile size cannot
@@ -48,7 +45,7 @@ bool UnpackServiceData(ArchiveFile& archive, GrowArray<uint8_t>* array, DiskFile
         return false;
     }
     bool toMemory = file == nullptr;
-    if (header.method < kMethodStored || header.method > kMethodBest || header.unpackVersion > kNewestVersion ||
+    if (header.method < kMethodStored || header.method > kMethodBest || header.unpackVersion > kUnpackVersionNewest ||
         (toMemory && (array == nullptr || header.unpackedSize > kMemoryServiceLimit))) {
         LogArchiveMessage(MsgServiceMethod, header.name);
         return false;

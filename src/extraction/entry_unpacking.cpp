@@ -13,14 +13,13 @@
 
 namespace {
 
-const uint8_t kMethodStored = 0x30;
 
 // Preallocation: only for data that does not expand more than this, and for large
 // files only when the packed data lies inside this archive part.
 const uint64_t kMaxExpansion = 2048;
 const uint64_t kLargeFile = 100000000;
 
-bool IsSupportedVersion(uint8_t version) { return version == 29 || version == 36; }
+bool IsSupportedVersion(uint8_t version) { return version == kUnpackVersion29 || version == kUnpackVersion36; }
 
 // The wide twin of the strict repair of a narrow name, so that the retry does not
 // meet the same refused characters through the wide name.

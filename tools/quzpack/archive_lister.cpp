@@ -14,7 +14,7 @@
 
 namespace {
 
-const size_t kSearchLimit = 0x80000 - 16 + 7;  // the signature must start by offset 524,272
+const size_t kSearchLimit = kSfxSearchSpan;
 
 class ArchiveInput {
 public:

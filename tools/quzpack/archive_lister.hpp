@@ -52,7 +52,7 @@ struct ArchiveListing {
 // are encrypted and no decryptor is given.
 ArchiveListing ReadArchiveListing(const std::string& path, const HeaderDecryptor* decryptor);
 
-// Index of the first signature within the first 524,279 bytes of data, or -1.
+// Index of the first signature within the first kSfxSearchSpan bytes of data, or -1.
 int64_t FindSignature(const uint8_t* data, size_t size);
 
 void PrintListing(const std::string& path, const ArchiveListing& listing, std::ostream& out);

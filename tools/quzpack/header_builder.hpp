@@ -24,9 +24,7 @@ const uint8_t kSignature[kSignatureSize] = {'Q', 'u', 'z', '!', 0x1A, 0x07, 0x00
 
 // Entries are written as made on Windows (host 2) so that the module keeps their
 // attributes (read-only, folder) instead of normalising them.
-const uint8_t kHostWin32 = 2;
-const uint8_t kUnpackVersion = 29;
-const uint8_t kMethodStored = 0x30;
+const uint8_t kUnpackVersion = kUnpackVersion29;
 
 const uint32_t kAttrReadOnly = 0x01;
 const uint32_t kAttrFolder = 0x10;
@@ -48,7 +46,7 @@ struct EntryHeaderFields {
     uint64_t packedSize = 0;
     uint64_t unpackedSize = 0;
     bool forceLargeSizes = false;  // keep 0x0100 so that a patched header has the same size
-    uint8_t hostSystem = kHostWin32;
+    uint8_t hostSystem = HostSystem::Win32;
     uint32_t dataCrc = 0;
     uint32_t dosTime = 0;
     uint8_t unpackVersion = kUnpackVersion;

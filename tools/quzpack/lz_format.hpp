@@ -19,27 +19,25 @@ using ::kMainSymbols;
 using ::kRepLenSymbols;
 constexpr uint32_t kTableLengths = ::kTableLengthCount;
 
-constexpr uint32_t kEndOfBlock = 256;
-constexpr uint32_t kFilterRecord = 257;
-constexpr uint32_t kRepeatLast = 258;
-constexpr uint32_t kFirstRecent = 259;  // 259..262: recent distance 0..3
-constexpr uint32_t kFirstShort = 263;   // 263..270: length 2, distance 1..256
-constexpr uint32_t kFirstLong = 271;    // 271..298: length slot 0..27
-constexpr uint32_t kLowDistRepeat = 16; // low-distance code: reuse the last value 16 times
+constexpr uint32_t kEndOfBlock = ::kSymbolEndOfBlock;
+constexpr uint32_t kFilterRecord = ::kSymbolFilterRecord;
+constexpr uint32_t kRepeatLast = ::kSymbolRepeatLast;
+constexpr uint32_t kFirstRecent = ::kSymbolFirstRecent;
+constexpr uint32_t kFirstShort = ::kSymbolFirstShort;
+constexpr uint32_t kFirstLong = ::kSymbolFirstLong;
+using ::kLowDistRepeat;
 
 constexpr uint32_t kMaxCodeLength = 15;
 
-// Long matches: coded length 3..258; the decoder adds 1 at distance >= 0x2000 and one
-// more at >= 0x40000. Recent-distance matches: 2..257, never adjusted.
-constexpr uint32_t kMinLongLength = 3;
+// Long matches: coded length 3..258, lengthened by the decoder at long distances.
+// Recent-distance matches: 2..257, never adjusted.
+using ::kMinLongLength;
 constexpr uint32_t kMaxLongCoded = 258;
-constexpr uint32_t kMinRecentLength = 2;
+using ::kMinRecentLength;
 constexpr uint32_t kMaxRecentLength = 257;
 constexpr uint32_t kMaxMatch = 260;
 
-inline uint32_t LengthAdjustment(uint32_t distance) {
-    return (distance >= 0x2000 ? 1u : 0u) + (distance >= 0x40000 ? 1u : 0u);
-}
+using ::LengthAdjustment;
 
 // Length slots for a length value 0..255 (length minus 3, or minus 2 for recent ones).
 using ::kLengthBase;

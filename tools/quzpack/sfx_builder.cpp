@@ -139,20 +139,23 @@ std::vector<std::string> BuildSelfExtractor(const SfxRequest& request) {
             throw PackError("the module's manifest leaves no room to ask for administrator rights");
     }
 
-    std::string first(12, '\0');
+    // The signature and the main header's common part, up to its flags.
+    const size_t kMainFlagsOffset = kSignatureSize + 3;  // after the header CRC and the block type
+    std::string first(kMainFlagsOffset + 2, '\0');
     {
         std::ifstream in(request.archive, std::ios::binary);
         if (!in) throw PackError("cannot read the archive " + request.archive + ": " + std::strerror(errno));
-        in.read(&first[0], 12);
+        in.read(&first[0], static_cast<std::streamsize>(first.size()));
         first.resize(static_cast<size_t>(in.gcount()));
     }
     if (first.size() < sizeof kSignature || std::memcmp(first.data(), kSignature, sizeof kSignature) != 0)
         throw PackError(request.archive + " does not start with a QUZ archive (already a self-extractor?)");
 
     // The volumes that follow, in the scheme the archive was written with.
-    const uint16_t mainFlags = first.size() >= 12 ? static_cast<uint16_t>(
-                                   static_cast<uint8_t>(first[10]) | (static_cast<uint8_t>(first[11]) << 8))
-                                                  : 0;
+    const uint16_t mainFlags = first.size() >= kMainFlagsOffset + 2
+                                   ? static_cast<uint16_t>(static_cast<uint8_t>(first[kMainFlagsOffset]) |
+                                                           (static_cast<uint8_t>(first[kMainFlagsOffset + 1]) << 8))
+                                   : 0;
     const bool oldScheme = (mainFlags & MainFlag::NewNumbering) == 0;
     std::vector<std::string> sources{request.archive};
     for (;;) {

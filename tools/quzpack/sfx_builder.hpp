@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "archive/format_constants.hpp"
+
 struct SfxRequest {
     std::string module;        // empty: the "sfx" next to the quzpack binary
     std::string archive;       // the archive, or its first volume
@@ -17,7 +19,7 @@ struct SfxRequest {
 };
 
 // The archive must start within this many bytes of the self-extractor.
-const size_t kMaxModuleSize = 0x80000 - 16;
+const size_t kMaxModuleSize = kSfxLastArchiveStart;
 
 // Throws PackError. Returns the names written, the self-extractor first.
 std::vector<std::string> BuildSelfExtractor(const SfxRequest& request);

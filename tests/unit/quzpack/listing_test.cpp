@@ -54,7 +54,7 @@ TEST_F(PackerListingTest, ListingShowsWhatWasPacked) {
     EXPECT_EQ(byName["tree\\sub\\big.bin"].size, 100000u);
     EXPECT_EQ(byName["tree\\sub\\big.bin"].packed, 100000u);
     EXPECT_EQ(byName["tree\\sub\\big.bin"].method, kMethodStored);
-    EXPECT_EQ(byName["tree\\sub\\big.bin"].hostSystem, kHostWin32);
+    EXPECT_EQ(byName["tree\\sub\\big.bin"].hostSystem, HostSystem::Win32);
     EXPECT_TRUE(byName["tree\\empty folder"].folder);
     EXPECT_EQ(byName["tree\\empty folder"].attributes, kAttrFolder);
     EXPECT_EQ(byName["tree\\readonly.txt"].attributes, kAttrArchive | kAttrReadOnly);
