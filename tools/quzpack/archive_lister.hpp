@@ -1,6 +1,11 @@
 #pragma once
 // Reads the block chain of one archive file (or one volume, or a self-extractor) as the
 // packer writes it, for `quzpack l` and for the self-extractor builder, and prints it.
+//
+// A second reader on purpose: it is written from the format's layout independently of the
+// module's ArchiveFile (sharing only the named constants), so that a misreading in either
+// shows up when the packer's listing and the module's extraction disagree in the tests.
+// It also reads what the module skips (every field of every block, for the listing).
 
 #include <cstdint>
 #include <ostream>
