@@ -16,5 +16,5 @@ int32_t ReadFully(DiskFile& file, void* buffer, int32_t count) {
 }
 
 void LogArchiveMessage(uint32_t id, const char* argument) {
-    ErrorMessage(nullptr, MessageText(id), argument);
+    ErrorMessage(MessageText(id), argument);
 }

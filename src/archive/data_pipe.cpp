@@ -35,7 +35,6 @@ void DataPipe::Reset() {
     source = nullptr;
     destination = nullptr;
     splitHeader = nullptr;
-    commandLetter = 0;
     continuesInNext = false;
     volumeFailed = false;
     archiveLength = 0;
@@ -99,8 +98,7 @@ void DataPipe::UpdatePackedCrc(const uint8_t* bytes, int32_t count) {
 
 void DataPipe::ShowReadProgress() {
     if (memoryInput || source == nullptr || !showProgress) return;
-    ShowProgress(archiveLength, source->blockStart + packedRead,
-                 static_cast<int64_t>(source->fileHeader.totalUnpackedSize), unpackedWritten);
+    ShowProgress(archiveLength, source->blockStart + packedRead);
 }
 
 int32_t DataPipe::ReadPackedData(uint8_t* buffer, uint32_t count) {
@@ -129,7 +127,7 @@ int32_t DataPipe::ReadPackedData(uint8_t* buffer, uint32_t count) {
             count -= static_cast<uint32_t>(r);
             packedLeft -= r;
             if (packedLeft == 0 && continuesInNext && !memoryInput) {
-                if (!SwitchToNextVolume(*source, this, commandLetter)) {
+                if (!SwitchToNextVolume(*source, this)) {
                     volumeFailed = true;
                     if (readObserver != nullptr) readObserver(this, asked, -1);
                     return -1;

@@ -86,8 +86,6 @@ public:
 
     AesCipher* packedCipher;  // owned; made on the first keyed file
 
-    char commandLetter;
-
     bool continuesInNext;
     bool volumeFailed;
 

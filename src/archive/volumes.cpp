@@ -44,8 +44,7 @@ bool OpenNextVolume(ArchiveFile& archive, const char* previousName, char* next, 
 
 }  // namespace
 
-bool SwitchToNextVolume(ArchiveFile& archive, DataPipe* pipe, char command) {
-    (void)command;  // only extraction switches volumes in this program
+bool SwitchToNextVolume(ArchiveFile& archive, DataPipe* pipe) {
     // An archive closed after a wrong password has no position to come back to.
     if (!archive.IsOpen()) return false;
     uint32_t type = archive.currentType;

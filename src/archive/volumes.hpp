@@ -14,7 +14,7 @@ class DataPipe;
 // part counters are set for the new part. false: the volume is missing and the
 // previous volume has been reopened at the old position, or (without a pipe) the
 // next volume holds no further block.
-bool SwitchToNextVolume(ArchiveFile& archive, DataPipe* pipe, char command);
+bool SwitchToNextVolume(ArchiveFile& archive, DataPipe* pipe);
 
 // Changes name (a 1024-byte buffer) in place into the next volume's name. Only
 // the name part counts (digits in folder names are never touched); a name part

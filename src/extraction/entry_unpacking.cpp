@@ -46,7 +46,7 @@ bool CreateFileForEntry(Extractor& extractor, ExtractionOptions& options,
     errorReporter.SetExitCode(ExitCode::CreateError);
     if (IsValidName(extractor.outputName)) return false;
 
-    ErrorMessage(extractor.archiveName, MessageText(MsgRepairingName), extractor.outputName);
+    ErrorMessage(MessageText(MsgRepairingName), extractor.outputName);
     ReplaceInvalidChars(extractor.outputName, true);
     ReplaceInvalidCharsWide(extractor.wideOutputName);
     MakeFolderChain(extractor.outputName, extractor.wideOutputName, true);
@@ -109,7 +109,7 @@ bool ObtainPassword(Extractor& extractor, const EntryHeader& header) {
 
 void CheckMethod(Extractor& extractor, const EntryHeader& header, EntryJob* job) {
     if (IsSupportedVersion(header.unpackVersion) || header.method == kMethodStored) return;
-    ErrorMessage(extractor.archiveName, MessageText(MsgUnknownMethod), header.name);
+    ErrorMessage(MessageText(MsgUnknownMethod), header.name);
     job->extract = false;
     errorReporter.SetExitCode(ExitCode::Warning);
 }
@@ -143,7 +143,7 @@ void ExtractFolder(Extractor& extractor, ExtractionOptions& options, const Entry
         extractor.lastItemExtracted = true;
         SetFolderTimes(name, &header.modificationTime, nullptr, nullptr);
     } else {
-        ErrorMessage(extractor.archiveName, MessageText(MsgCannotCreateFolder), name);
+        ErrorMessage(MessageText(MsgCannotCreateFolder), name);
         errorReporter.SetExitCode(ExitCode::CreateError);
     }
 }
@@ -196,8 +196,7 @@ bool UnpackEntry(Extractor& extractor, ExtractionOptions& options, ArchiveFile& 
 
         bool damaged = false;
         if (!job.skipSolid && ~extractor.unpackedCrc != archive.fileHeader.dataCrc) {
-            ErrorMessage(extractor.archiveName,
-                         MessageText(encrypted ? MsgEncryptedCrcFailed : MsgCrcFailed), entryName);
+            ErrorMessage(MessageText(encrypted ? MsgEncryptedCrcFailed : MsgCrcFailed), entryName);
             errorReporter.SetExitCode(ExitCode::CrcError);
             damaged = true;
         }

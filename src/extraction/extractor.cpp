@@ -37,7 +37,6 @@ void StartExtraction(const char* archiveName) {
 
     ExtractionOptions* options = MemNew<ExtractionOptions>();
     if (options == nullptr) errorReporter.OutOfMemory();
-    options->command = 'X';
     options->restoreSecurity = true;
     options->AddMask("*");
     options->AddArchiveName(archiveName, nullptr);
@@ -46,7 +45,6 @@ void StartExtraction(const char* archiveName) {
     Extractor* extractor = MemNew<Extractor>();
     if (extractor == nullptr) errorReporter.OutOfMemory();
     extractor->passwordRefused = false;
-    extractor->commandLetter = options->command;
 
     options->RewindArchiveNames();
     const char* name = nullptr;
@@ -60,7 +58,7 @@ void StartExtraction(const char* archiveName) {
 
     if (extractor->extractedCount == 0) {
         if (!extractor->passwordRefused)
-            ErrorMessage(extractor->archiveName, MessageText(MsgNothingExtracted));
+            ErrorMessage(MessageText(MsgNothingExtracted));
         errorReporter.SetExitCode(ExitCode::Warning);
     }
 

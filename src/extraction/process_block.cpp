@@ -42,7 +42,7 @@ bool ProcessOtherBlock(Extractor& extractor, ExtractionOptions& options, Archive
         }
     } else if (type == BlockType::End) {
         if ((archive.endBlock.blockFlags & EndFlag::NextVolume) == 0) return false;
-        if (!SwitchToNextVolume(archive, nullptr, options.command)) {
+        if (!SwitchToNextVolume(archive, nullptr)) {
             errorReporter.SetExitCode(ExitCode::Warning);
             return false;
         }
@@ -116,7 +116,7 @@ bool ProcessBlock(Extractor& extractor, ExtractionOptions& options, ArchiveFile&
     // 1. End of the block chain: continue in the next volume when the last part asks.
     if (headerSize <= 0) {
         if (!extractor.continuesInNext) return false;
-        if (!SwitchToNextVolume(archive, nullptr, options.command)) {
+        if (!SwitchToNextVolume(archive, nullptr)) {
             errorReporter.SetExitCode(ExitCode::Warning);
             return false;
         }
@@ -160,7 +160,7 @@ bool ProcessBlock(Extractor& extractor, ExtractionOptions& options, ArchiveFile&
 
     if (!MakeOutputNames(extractor, options, header.name, job.wideEntryName)) {
         // Only a destination prefix can make a reduced name this long.
-        ErrorMessage(extractor.archiveName, MessageText(MsgCannotCreate), header.name);
+        ErrorMessage(MessageText(MsgCannotCreate), header.name);
         errorReporter.SetExitCode(ExitCode::CreateError);
         job.matched = false;
         job.skipSolid = archive.solid;

@@ -11,15 +11,13 @@ void WipeRunSecrets() {
 }
 
 ExtractionOptions::ExtractionOptions()
-    : command(0), restoreSecurity(false) {
+    : restoreSecurity(false) {
     MemFill(destination, 0, sizeof(destination));
     MemFill(wideDestination, 0, sizeof(wideDestination));
 }
 
 ExtractionOptions::~ExtractionOptions() {
     masks.Clear();
-    exclusions.Clear();
-    exclusionsByPath.Clear();
     archiveNames.Clear();
 }
 

@@ -49,10 +49,7 @@ struct ExtractionOptions {
     bool NextArchiveName(const char** name, const wchar16** wideName);
     void RewindArchiveNames();
 
-    char command;                 // 'X': extract with the stored folders
     NameList masks;               // an entry is taken when one mask matches (MatchPath)
-    NameList exclusions;          // names never extracted (empty in this program)
-    NameList exclusionsByPath;    // second exclusion list (empty in this program)
     NameList archiveNames;        // archives to extract, in order
     bool restoreSecurity;         // apply "ACL" service data
     char destination[kSettingsTextSize];          // prefix of every output name

@@ -57,7 +57,7 @@ void ErrorReporter::LogMessage(uint32_t id, const char* name) {
     uint32_t saved = LastErrorCode();
     const char* text = MessageText(id);
     SetLastErrorCode(saved);
-    ErrorMessage(nullptr, text, name != nullptr ? name : "");
+    ErrorMessage(text, name != nullptr ? name : "");
 }
 
 void ErrorReporter::ReportOpenError(const char* name) { LogMessage(MsgCannotOpen, name); }

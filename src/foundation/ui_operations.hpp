@@ -45,18 +45,18 @@ void LogText(const char* text);
 // grows by 1. (Portable: ui_state.cpp; the front end shows the line by ShowErrorLine.)
 void LogError(const char* format, ...);
 // When cancelState is 0 and format is not empty, the formatted text (at most 4095
-// characters) is logged by LogError; otherwise nothing. archiveName is not used. The
-// system's last-error code is the same afterwards. (Portable: ui_state.cpp.)
-void ErrorMessage(const char* archiveName, const char* format, ...);
-void ErrorMessageList(const char* archiveName, const char* format, va_list args);
+// characters) is logged by LogError; otherwise nothing. The system's last-error code is
+// the same afterwards. (Portable: ui_state.cpp.)
+void ErrorMessage(const char* format, ...);
+void ErrorMessageList(const char* format, va_list args);
 
 // ---- status and progress ----------------------------------------------------------------
 // Logs "Skipping %s" (skipped) or "Extracting %s" with the name as a normal line and
 // dispatches at most one waiting window message. true when cancelState is 0 afterwards.
 bool FileStatus(const char* name, bool skipped);
 // Moves the progress display to done / total, then dispatches at most one waiting
-// window message. The last two values are not used.
-void ShowProgress(int64_t total, int64_t done, int64_t unused1, int64_t unused2);
+// window message.
+void ShowProgress(int64_t total, int64_t done);
 // Dispatches exactly one waiting window message, if any; never waits.
 void PumpMessages();
 // The last step before the process ends on a fatal error: shows the log and returns

@@ -35,14 +35,14 @@ void LogError(const char* format, ...) {
     ++uiState.errorCount;
 }
 
-void ErrorMessage(const char* archiveName, const char* format, ...) {
+void ErrorMessage(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    ErrorMessageList(archiveName, format, args);
+    ErrorMessageList(format, args);
     va_end(args);
 }
 
-void ErrorMessageList(const char*, const char* format, va_list args) {
+void ErrorMessageList(const char* format, va_list args) {
     if (uiState.cancelState != 0 || format == nullptr || format[0] == 0) return;
     uint32_t saved = LastErrorCode();
     char text[4096];

@@ -100,7 +100,7 @@ bool FileStatus(const char* name, bool skipped) {
     return uiState.cancelState == 0;
 }
 
-void ShowProgress(int64_t total, int64_t done, int64_t, int64_t) {
+void ShowProgress(int64_t total, int64_t done) {
     UiRecorder& recorder = Recorder();
     ++recorder.progressCalls;
     recorder.lastProgressTotal = total;

@@ -91,8 +91,6 @@ void ParseSfx(ArgumentCursor& cursor, CommandLine& line) {
         else if (StartsWith(arg, "-m")) line.module = cursor.ValueOf(arg, 2);
         else if (arg == "--admin") line.admin = true;
         else if (arg == "-f") line.overwrite = true;
-        else if (arg == "--password-env" || StartsWith(arg, "--password-env="))
-            line.passwordEnv = arg == "--password-env" ? cursor.ValueOf(arg, arg.size()) : arg.substr(15);
         else throw UsageError("unknown option " + arg);
     }
     if (positional.size() != 2) throw UsageError("quzpack sfx needs an archive and an output name");

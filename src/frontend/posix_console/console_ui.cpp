@@ -168,7 +168,7 @@ bool FileStatus(const char* name, bool skipped) {
     return uiState.cancelState == 0;
 }
 
-void ShowProgress(int64_t total, int64_t done, int64_t, int64_t) {
+void ShowProgress(int64_t total, int64_t done) {
     StartConsoleUi();
     if (stdoutIsTerminal && !NothingShown()) {
         // The full 64-bit values: the bar follows archives of 4 GiB and more too.

@@ -82,7 +82,7 @@ bool FileStatus(const char* name, bool skipped) {
     return uiState.cancelState == 0;
 }
 
-void ShowProgress(int64_t total, int64_t done, int64_t, int64_t) {
+void ShowProgress(int64_t total, int64_t done) {
     HWND main = MainWindow();
     if (main != nullptr)
         SendDlgItemMessageA(main, IDC_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(ProgressPercent(total, done)), 0);

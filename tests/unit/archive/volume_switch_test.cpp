@@ -174,7 +174,7 @@ TEST_F(VolumeSwitchTest, SwitchingAtTheEndBlockReadsTheNextVolumesFirstBlock) {
     ArchiveFile archive;
     ASSERT_TRUE(archive.OpenAndLocate(path.c_str(), nullptr));
     EXPECT_GT(archive.FindBlockOfType(BlockType::End), 0);
-    ASSERT_TRUE(SwitchToNextVolume(archive, nullptr, 'X'));
+    ASSERT_TRUE(SwitchToNextVolume(archive, nullptr));
     EXPECT_EQ(BlockType::File, archive.currentType);
     EXPECT_STREQ("two.txt", archive.fileHeader.name);
     EXPECT_EQ(archive.nextBlock - 2, archive.Tell());

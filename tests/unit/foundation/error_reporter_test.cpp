@@ -127,13 +127,13 @@ TEST_F(ErrorReporterTest, OutOfMemoryIsShownEvenAfterACancel) {
 
 TEST_F(ErrorReporterTest, ErrorMessageRules) {
     SetLastErrorCode(5);
-    ErrorMessage(nullptr, "Cannot open %s", "a%sb%d");  // the name is never a format
+    ErrorMessage("Cannot open %s", "a%sb%d");  // the name is never a format
     EXPECT_EQ(LastErrorCode(), 5u);
-    ErrorMessage(nullptr, "", "ignored");
-    ErrorMessage(nullptr, nullptr, "ignored");
+    ErrorMessage("", "ignored");
+    ErrorMessage(nullptr, "ignored");
     EXPECT_EQ(Recorder().ErrorLines(), (std::vector<std::string>{"Cannot open a%sb%d"}));
     uiState.cancelState = kCancelDialogEnded;
-    ErrorMessage(nullptr, "After the end %s", "x");
+    ErrorMessage("After the end %s", "x");
     EXPECT_EQ(Recorder().lines.size(), 1u);
     EXPECT_EQ(uiState.errorCount, 1);
 }
