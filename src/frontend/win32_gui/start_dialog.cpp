@@ -123,8 +123,6 @@ void StartDialog::ReportFolderNotAccessible(void* self, const char* text) {
 
 void StartDialog::ShowSummary(void* self, const char* text) {
     StartDialog* dialog = static_cast<StartDialog*>(self);
-    EnableWindow(dialog->Item(IDOK), TRUE);
-    startDialogState.extracting = false;
     startDialogState.finished = true;
     SetDlgItemTextA(dialog->window_, IDOK, MessageText(MsgClose));
     // The caption is fetched after the text was handed over: both stay valid in their slots.
