@@ -215,6 +215,8 @@ TEST_F(PackerListingTest, DamagedArchivesAreReportedNotOverread) {
     Pack({tree}, options);
     const std::string good = ReadBytes(Root() + "/good.quz");
     std::mt19937 rng(17);
+    int refused = 0;
+    int reported = 0;
     for (int round = 0; round < 300; ++round) {
         std::string bad = good;
         if (round % 2 == 0) {
@@ -223,11 +225,28 @@ TEST_F(PackerListingTest, DamagedArchivesAreReportedNotOverread) {
             for (int flips = 0; flips < 4; ++flips) bad[rng() % (bad.size() - 7) + 7] = static_cast<char>(rng());
         }
         WriteBytes(Root() + "/bad.quz", bad);
+        const std::string what = "round " + std::to_string(round);
+        ArchiveListing listing;
         try {
-            ReadArchiveListing(Root() + "/bad.quz", nullptr);
+            listing = ReadArchiveListing(Root() + "/bad.quz", nullptr);
         } catch (const PackError&) {
+            ++refused;  // no archive left to list: refused with a reason
+            continue;
         }
+        // Nothing listed points past the end of the file it was read from.
+        for (const ListedEntry& entry : listing.entries)
+            EXPECT_LE(entry.dataOffset, bad.size()) << what << " " << entry.name;
+        // A cut archive never looks whole: its end block is missing, or the cut is reported.
+        if (bad.size() < good.size()) {
+            EXPECT_TRUE(!listing.endFound || !listing.problems.empty()) << what;
+        }
+        const bool damageSeen = !listing.problems.empty() || !listing.endFound ||
+                                std::any_of(listing.entries.begin(), listing.entries.end(),
+                                            [](const ListedEntry& e) { return e.headerCheckFailed; });
+        if (damageSeen) ++reported;
     }
+    // Flipped bytes inside file data are not the lister's to see; every cut archive is.
+    EXPECT_GE(refused + reported, 150);
 }
 
 }  // namespace
