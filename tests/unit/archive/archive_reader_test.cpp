@@ -84,32 +84,71 @@ TEST_F(ArchiveReaderTest, EncryptionVersionAbove36IsRefusedWithAWarning) {
     }
 }
 
-TEST_F(ArchiveReaderTest, AHeaderSizeBelowSevenEndsTheReadingAsCorrupt) {
-    for (int size = 0; size <= 6; ++size) {
-        SCOPED_TRACE(size);
-        ResetUi();
-        Block bad = EntryBlock(FileEntry("a", "x"));
-        bad.sizeField = size;
-        ArchiveFile archive;
-        std::string path = WriteFile("small.quz", SimpleArchive({bad}));
-        ASSERT_TRUE(archive.OpenAndLocate(path.c_str(), nullptr));
-        EXPECT_EQ(0, archive.ReadBlockHeader());
-        EXPECT_EQ(std::vector<std::string>{"The file \"???\" header is corrupt"}, ErrorLines());
-        EXPECT_EQ(3, ExitCodeNow());
-        EXPECT_TRUE(archive.brokenHeader);
-    }
+// Damaged and cut block chains: what the reader reports and where it stops. goodBlocks
+// headers are read (and passed over) before the damaged one.
+struct DamagedChain {
+    const char* what;
+    Bytes bytes;
+    int goodBlocks;
+    const char* error;  // the one error line, or null for none
+    int exitCode;
+    bool brokenHeader;
+};
+
+Bytes ChainOf(const std::vector<Bytes>& blocks) {
+    Bytes bytes = Join({Signature(), Build(MainBlock())});
+    for (const Bytes& block : blocks) PutBytes(bytes, block);
+    return bytes;
 }
 
-TEST_F(ArchiveReaderTest, ASizeThatDoesNotLeadForwardIsCorrupt) {
+std::vector<DamagedChain> DamagedChains() {
+    std::vector<DamagedChain> cases;
+    for (int size = 0; size <= 6; ++size) {
+        Block bad = EntryBlock(FileEntry("a", "x"));
+        bad.sizeField = size;
+        cases.push_back({"header size below seven", SimpleArchive({bad}), 0,
+                         "The file \"???\" header is corrupt", 3, true});
+    }
     // 64-bit sizes whose total would carry the next block past every file position.
-    Entry entry = FileEntry("a", "x", 0x0100);
-    entry.packedSizeHigh = 0xFFFFFFFFu;
-    ArchiveFile archive;
-    std::string path = WriteFile("wrap.quz", SimpleArchive({EntryBlock(entry)}));
-    ASSERT_TRUE(archive.OpenAndLocate(path.c_str(), nullptr));
-    EXPECT_EQ(0, archive.ReadBlockHeader());
-    EXPECT_TRUE(HasError("The file \"???\" header is corrupt"));
-    EXPECT_EQ(3, ExitCodeNow());
+    Entry wrapping = FileEntry("a", "x", 0x0100);
+    wrapping.packedSizeHigh = 0xFFFFFFFFu;
+    cases.push_back({"a size that does not lead forward", SimpleArchive({EntryBlock(wrapping)}), 0,
+                     "The file \"???\" header is corrupt", 3, true});
+    for (size_t tail = 1; tail < 7; ++tail) {
+        Bytes bytes = ChainOf({Build(EntryBlock(FileEntry("a", "x")))});
+        bytes.insert(bytes.end(), tail, 0x74);
+        cases.push_back({"a block starting fewer than seven bytes before the end", bytes, 1,
+                         "Unexpected end of archive", 1, false});
+    }
+    Entry claiming = FileEntry("a", "");
+    claiming.packedSize = 5000;  // but no data follows
+    cases.push_back({"a block that claims data beyond the file", ChainOf({Build(EntryBlock(claiming))}), 1,
+                     "Unexpected end of archive", 1, false});
+    cases.push_back({"no end block: a quiet end", ChainOf({Build(EntryBlock(FileEntry("a", "x")))}), 1, nullptr, 0,
+                     false});
+    return cases;
+}
+
+TEST_F(ArchiveReaderTest, DamagedChainsAreReportedWhereTheyBreak) {
+    int index = 0;
+    for (const DamagedChain& c : DamagedChains()) {
+        SCOPED_TRACE(std::to_string(index++) + ": " + c.what);
+        ResetUi();
+        ArchiveFile archive;
+        std::string path = WriteFile("damaged.quz", c.bytes);
+        ASSERT_TRUE(archive.OpenAndLocate(path.c_str(), nullptr));
+        for (int i = 0; i < c.goodBlocks; ++i) {
+            ASSERT_GT(archive.ReadBlockHeader(), 0);
+            archive.SkipToNextBlock();
+        }
+        EXPECT_EQ(0, archive.ReadBlockHeader());
+        if (c.error == nullptr)
+            EXPECT_TRUE(ErrorLines().empty());
+        else
+            EXPECT_EQ(std::vector<std::string>{c.error}, ErrorLines());
+        EXPECT_EQ(c.exitCode, ExitCodeNow());
+        EXPECT_EQ(c.brokenHeader, archive.brokenHeader);
+    }
 }
 
 TEST_F(ArchiveReaderTest, AnUnknownBlockWithADataSizeIsSkippedWithItsData) {
@@ -270,49 +309,6 @@ TEST_F(ArchiveReaderTest, FieldsBeyondTheHeaderAreNeverUsed) {
         EXPECT_NE(0, ExitCodeNow());
         EXPECT_FALSE(ErrorLines().empty());
     }
-}
-
-TEST_F(ArchiveReaderTest, ABlockStartingFewerThanSevenBytesBeforeTheEndEndsTheArchive) {
-    for (size_t tail = 1; tail < 7; ++tail) {
-        SCOPED_TRACE(tail);
-        ResetUi();
-        Bytes bytes = Join({Signature(), Build(MainBlock()), Build(EntryBlock(FileEntry("a", "x")))});
-        bytes.insert(bytes.end(), tail, 0x74);
-        ArchiveFile archive;
-        std::string path = WriteFile("tail.quz", bytes);
-        ASSERT_TRUE(archive.OpenAndLocate(path.c_str(), nullptr));
-        ASSERT_GT(archive.ReadBlockHeader(), 0);
-        archive.SkipToNextBlock();
-        EXPECT_EQ(0, archive.ReadBlockHeader());
-        EXPECT_TRUE(HasError("Unexpected end of archive"));
-        EXPECT_EQ(1, ExitCodeNow());
-    }
-}
-
-TEST_F(ArchiveReaderTest, ABlockThatClaimsDataBeyondTheFileIsAnUnexpectedEnd) {
-    Entry entry = FileEntry("a", "");
-    entry.packedSize = 5000;  // but no data follows
-    Bytes bytes = Join({Signature(), Build(MainBlock()), Build(EntryBlock(entry))});
-    ArchiveFile archive;
-    std::string path = WriteFile("truncated.quz", bytes);
-    ASSERT_TRUE(archive.OpenAndLocate(path.c_str(), nullptr));
-    ASSERT_GT(archive.ReadBlockHeader(), 0);
-    archive.SkipToNextBlock();
-    EXPECT_EQ(0, archive.ReadBlockHeader());
-    EXPECT_TRUE(HasError("Unexpected end of archive"));
-    EXPECT_EQ(1, ExitCodeNow());
-}
-
-TEST_F(ArchiveReaderTest, TheEndOfAnArchiveWithoutEndBlockIsQuiet) {
-    Bytes bytes = Join({Signature(), Build(MainBlock()), Build(EntryBlock(FileEntry("a", "x")))});
-    ArchiveFile archive;
-    std::string path = WriteFile("noend.quz", bytes);
-    ASSERT_TRUE(archive.OpenAndLocate(path.c_str(), nullptr));
-    ASSERT_GT(archive.ReadBlockHeader(), 0);
-    archive.SkipToNextBlock();
-    EXPECT_EQ(0, archive.ReadBlockHeader());
-    EXPECT_TRUE(ErrorLines().empty());
-    EXPECT_EQ(0, ExitCodeNow());
 }
 
 TEST_F(ArchiveReaderTest, EndBlockFieldsAreReadInTheirOrder) {
