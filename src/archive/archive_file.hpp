@@ -146,7 +146,7 @@ public:
     // caller before the first encrypted header; wiped when the archive is destroyed.
     char* Password() { return password; }
 
-    // ---- fields, in the documented order ----
+    // ---- fields ----
     AesCipher* headerCipher;  // owned; made on the first encrypted header
     uint8_t headerSalt[kSaltSize];
     DataPipe servicePipe;     // unpacks service data (comments, security, streams)

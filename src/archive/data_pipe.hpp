@@ -69,7 +69,7 @@ public:
     // Size of the reads of CopyStoredData (a multiple of 16, as the cipher needs).
     static const uint32_t kStoredChunk = 65536;
 
-    // ---- fields, in the documented order ----
+    // ---- fields ----
     bool memoryOutput;
     int32_t memoryCapacity;
     uint8_t* memoryPosition;

@@ -21,7 +21,7 @@ public:
     Extractor(const Extractor&) = delete;
     Extractor& operator=(const Extractor&) = delete;
 
-    // ---- fields, in the documented order ----
+    // ---- fields ----
     LzDecoder* decoder;  // owned; one stream for all files, so solid files continue it
     uint32_t extractedCount;  // folders and files taken for extraction
     char archiveName[NameBufferSize];

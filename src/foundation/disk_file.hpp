@@ -78,7 +78,7 @@ public:
 
     bool IsOpen() const { return handle != kInvalidHandle; }
 
-    // ---- fields, in the documented order ----
+    // ---- fields ----
     intptr_t handle;            // HANDLE on Windows, descriptor on POSIX
     bool created;               // made by Create (an output file)
     bool reportErrors;          // failures go to the error reporter

@@ -54,7 +54,7 @@ char* StrCopyN(char* dest, const char* src, size_t n);
 // Appends; returns dest.
 char* StrCat(char* dest, const char* src);
 
-// Not in the original table but needed everywhere a fixed buffer is filled: copies at
+// For every fixed buffer that is filled from outside: copies at
 // most destSize - 1 bytes and always terminates (when destSize > 0). Returns dest.
 char* StrCopyBounded(char* dest, const char* src, size_t destSize);
 

@@ -24,7 +24,7 @@ TEST(ByteStrings, SearchOperations)
     EXPECT_EQ(StrPBrk(s, ""), nullptr);
 }
 
-TEST(ByteStrings, CopyReturnsTheDocumentedPositions)
+TEST(ByteStrings, CopyReturnsTheEndOfWhatWasCopied)
 {
     char buffer[16];
     EXPECT_EQ(StrCopy(buffer, "abc"), buffer + 3);
