@@ -2,7 +2,9 @@
 # Draws the module's icon (resource 100) and the dialog bitmap (resource 101) with
 # ImageMagick and writes them into src/resources/. The results are committed; run this
 # only after changing the drawing.
-#   app.ico    a blue tile with a white arrow into a tray, at 48, 32 and 16 pixels
+#   app.ico    a blue tile with a white arrow into a tray: 16 and 32 pixels as 32-bit
+#              bitmaps (every Windows reads them), 48 pixels PNG-compressed (read from
+#              Vista on; older systems scale the 32-pixel one)
 #   panel.bmp  the same sign on the panel colour, 128 x 128, 8-bit RLE. The dialogs show
 #              it centred and fill the rest of the panel with its top-left pixel's colour,
 #              so the panel may have any size.
@@ -17,7 +19,40 @@ convert -size 256x256 xc:none -fill "$panel" -draw 'roundrectangle 12,12 244,244
     -draw "fill white polygon 128,170 66,106 104,106 104,36 152,36 152,106 190,106" \
     -draw "fill none stroke white stroke-width 22 stroke-linejoin round stroke-linecap round polyline 56,150 56,206 200,206 200,150" \
     "$work/icon256.png"
-convert "$work/icon256.png" -define icon:auto-resize=48,32,16 "$out/app.ico"
+for size in 16 32 48; do
+    convert "$work/icon256.png" -resize "${size}x${size}" -strip PNG32:"$work/icon$size.png"
+    convert "$work/icon$size.png" -depth 8 "rgba:$work/icon$size.rgba"
+done
+python3 - "$work" "$out/app.ico" <<'PY'
+import struct, sys
+work, target = sys.argv[1], sys.argv[2]
+
+def bitmap_entry(size):
+    """A 32-bit DIB with its AND mask, as an icon directory stores it (height doubled)."""
+    rgba = open(f"{work}/icon{size}.rgba", "rb").read()
+    rows = [rgba[y * size * 4:(y + 1) * size * 4] for y in range(size)]
+    pixels = b"".join(bytes(b for x in range(size) for b in (r[x*4+2], r[x*4+1], r[x*4], r[x*4+3]))
+                      for r in reversed(rows))
+    mask_row = ((size + 31) // 32) * 4
+    mask = bytearray()
+    for r in reversed(rows):
+        bits = bytearray(mask_row)
+        for x in range(size):
+            if r[x * 4 + 3] == 0:
+                bits[x // 8] |= 0x80 >> (x % 8)
+        mask += bits
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, len(pixels) + len(mask), 0, 0, 0, 0)
+    return header + pixels + bytes(mask)
+
+images = [(16, bitmap_entry(16)), (32, bitmap_entry(32)), (48, open(f"{work}/icon48.png", "rb").read())]
+out = struct.pack("<HHH", 0, 1, len(images))
+offset = 6 + 16 * len(images)
+for size, data in images:
+    out += struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(data), offset)
+    offset += len(data)
+out += b"".join(data for _, data in images)
+open(target, "wb").write(out)
+PY
 
 convert -size 128x128 "xc:$panel" \
     -draw "fill #2a6fd3 circle 64,64 64,4" \
