@@ -11,6 +11,11 @@
 # byte for byte sfx-admin.exe.
 
 enable_language(RC)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+# The module's size budget in bytes (112 KiB): the archive must start within the first
+# 524,272 bytes of a self-extractor, and a small module downloads and starts fast.
+set(VELMORA_MODULE_BUDGET 114688 CACHE STRING "Largest size of sfx.exe in bytes")
 
 # Without -fdata-sections: with it GCC puts zero-initialised data into .data$ sections,
 # which take room in the file instead of .bss.
@@ -45,9 +50,11 @@ function(velmora_module target level padding)
     target_include_directories(${target} PRIVATE ${velmora_resource_dir} ${velmora_generated_dir})
     target_link_libraries(${target} PRIVATE velmora_setup ${velmora_system_libraries})
     target_link_options(${target} PRIVATE -nostdlib -nostartfiles -Wl,-e,_ModuleEntry -Wl,--subsystem,windows
-        -Wl,--gc-sections -Wl,--no-insert-timestamp -s)
+        -Wl,--gc-sections -Wl,--no-insert-timestamp -s -Wl,-Map=${CMAKE_BINARY_DIR}/${target}.map)
+    # Where the bytes go, per section and per library; the build fails above the budget.
     add_custom_command(TARGET ${target} POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:${target}> -P ${PROJECT_SOURCE_DIR}/cmake/PrintModuleSize.cmake
+        COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/module_size_report.py $<TARGET_FILE:${target}>
+            ${CMAKE_BINARY_DIR}/${target}.map ${VELMORA_MODULE_BUDGET} ${CMAKE_OBJDUMP}
         VERBATIM)
 endfunction()
 
