@@ -34,7 +34,8 @@ inline uint32_t MinLength(uint32_t distance) {
 
 }  // namespace
 
-LzMatchFinder::LzMatchFinder() { Reset(); }
+// Small tables until Reset sizes them for the input.
+LzMatchFinder::LzMatchFinder() { Reset(0); }
 
 void LzMatchFinder::Reset(uint32_t historyHint) {
     uint32_t slots = 1u << 16;
