@@ -1,5 +1,6 @@
 // CRC-32 throughput of every implementation next to zlib's crc32() on the same 256 MiB
 // buffer in the same run. Best of three passes each; MB = 10^6 bytes.
+#include "report_figure.hpp"
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +20,7 @@ const size_t kBufferSize = 256u << 20;
 const int kPasses = 3;
 
 template <class F>
-void Measure(const char* name, const std::vector<uint8_t>& buffer, F crc)
+double Measure(const char* name, const std::vector<uint8_t>& buffer, F crc)
 {
     double best = 1e30;
     uint32_t value = 0;
@@ -30,6 +31,7 @@ void Measure(const char* name, const std::vector<uint8_t>& buffer, F crc)
         if (seconds < best) best = seconds;
     }
     std::printf("%-28s %10.0f MB/s   crc %08x\n", name, buffer.size() / best / 1e6, value);
+    return buffer.size() / best / 1e6;
 }
 
 }  // namespace
@@ -55,7 +57,7 @@ int main()
         Measure("carry-less multiplication", buffer, finished(Crc32Clmul));
     else
         std::printf("%-28s not available on this processor\n", "carry-less multiplication");
-    Measure("Crc32 (dispatch)", buffer, [](const uint8_t* data, size_t size) {
+    const double ours = Measure("Crc32 (dispatch)", buffer, [](const uint8_t* data, size_t size) {
         return ~Crc32(0xFFFFFFFFu, data, (uint32_t)size);
     });
     // The extraction feeds the CRC in pieces of a buffer's size.
@@ -65,9 +67,10 @@ int main()
         return ~crc;
     });
 #ifdef HAVE_ZLIB
-    Measure("zlib crc32()", buffer, [](const uint8_t* data, size_t size) {
+    const double zlib = Measure("zlib crc32()", buffer, [](const uint8_t* data, size_t size) {
         return (uint32_t)crc32(crc32(0, nullptr, 0), data, (uInt)size);
     });
+    ReportFigure("integrity", "CRC-32", ours, "MB/s", "zlib crc32()", zlib, true);
 #else
     std::printf("%-28s not built (zlib not found)\n", "zlib crc32()");
 #endif

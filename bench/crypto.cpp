@@ -1,6 +1,7 @@
 // Key derivation time and AES-128-CBC decryption throughput, next to
 // `openssl enc -d -aes-128-cbc` on the same data (run as a child process on a temporary
 // file, with and without its AES instructions). MB = 10^6 bytes.
+#include "report_figure.hpp"
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -168,6 +169,10 @@ void BenchDecryption()
             bool same = RunChild(checked, v.env) >= 0 && ReadFile(out) == plain;
             std::printf("  %-44s %8.0f MB/s (%.0f MB/s less start-up)%s\n", v.what, size / total / 1e6,
                         size / std::max(total - startup, 1e-9) / 1e6, same ? "" : "   OUTPUT DIFFERS");
+            // Our AES uses no processor extension: its fair anchor is openssl's table code.
+            if (v.env != nullptr && std::string(v.env).find("0x200020200000000") != std::string::npos)
+                ReportFigure("integrity", "AES-128-CBC decryption", size / best / 1e6, "MB/s",
+                             "openssl, tables", size / std::max(total - startup, 1e-9) / 1e6, true);
         }
     }
     unlink(in.c_str());

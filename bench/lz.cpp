@@ -5,6 +5,7 @@
 //   bench_lz [corpus files...]      default: build/corpus/text.bin build/corpus/binary.bin
 //                                   (scripts/make-corpus.sh makes them)
 // Environment: BENCH_RUNS (decode repetitions, best time kept; default 5).
+#include "report_figure.hpp"
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -163,6 +164,10 @@ void BenchFile(const std::string& path, int runs) {
     std::printf("\n== %s: %zu bytes\n", path.c_str(), original.size());
     std::printf("%-14s %10s %8s %12s %12s\n", "coder", "packed", "ratio%", "encode MB/s", "decode MB/s");
 
+    const std::string corpus = path.find("text") != std::string::npos     ? "text"
+                               : path.find("binary") != std::string::npos ? "binaries"
+                                                                          : path;
+    double oursEncode = 0, oursDecode = 0, oursPercent = 0;
     for (int level : {3, 5}) {
         Bytes packed;
         LzEncoderStats stats;
@@ -175,6 +180,11 @@ void BenchFile(const std::string& path, int runs) {
         std::printf("%-14s %10zu %8.2f %12.2f %12.1f%s\n", ("ours -m" + std::to_string(level)).c_str(), packed.size(),
                     Percent(packed.size(), original.size()), MBps(original.size(), encodeSeconds),
                     MBps(original.size(), decode.seconds), decode.exact ? "" : "  OUTPUT DIFFERS");
+        if (level == 3) {
+            oursEncode = MBps(original.size(), encodeSeconds);
+            oursDecode = MBps(original.size(), decode.seconds);
+            oursPercent = Percent(packed.size(), original.size());
+        }
         if (level == 5)
             std::printf("%-14s decoder heap %zu bytes (window + input buffer + object), growth while decoding %zu\n",
                         "", decode.decoderHeap, decode.heapGrowthWhileDecoding);
@@ -188,6 +198,12 @@ void BenchFile(const std::string& path, int runs) {
         std::printf("%-14s %10zu %8.2f %12.2f %12.1f%s\n", ("zlib gzip -" + std::to_string(level)).c_str(),
                     packed.size(), Percent(packed.size(), original.size()), MBps(original.size(), encodeSeconds),
                     MBps(original.size(), decodeSeconds), exact ? "" : "  OUTPUT DIFFERS");
+        if (level == 6) {
+            const std::string area = "LZ, " + corpus;
+            ReportFigure(area.c_str(), "decode -m3", oursDecode, "MB/s", "zlib -6 decode", MBps(original.size(), decodeSeconds), true);
+            ReportFigure(area.c_str(), "encode -m3", oursEncode, "MB/s", "zlib -6 encode", MBps(original.size(), encodeSeconds), true);
+            ReportFigure(area.c_str(), "size -m3", oursPercent, "% of input", "zlib -6", Percent(packed.size(), original.size()), false);
+        }
     }
 #else
     std::printf("zlib: not built in\n");

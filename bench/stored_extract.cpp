@@ -5,6 +5,7 @@
 // usage: bench_stored_extract [WORK_FOLDER] [--big-mib N] [--files N] [--runs N]
 // The work folder (default: a folder under the system's temporary folder) needs about
 // five times the data size; it is removed at the end.
+#include "report_figure.hpp"
 #include <unistd.h>
 
 #include <algorithm>
@@ -130,6 +131,7 @@ void Report(const char* what, uint64_t bytes, double module, double sfx, double 
     std::printf("  ratio module/cp %.2f, module/tar %.2f", module / cp, module / tar);
     if (sfx > 0) std::printf(", sfx/cp %.2f, sfx/tar %.2f", sfx / cp, sfx / tar);
     std::printf("  (time ratios; below 1 is faster)\n");
+    if (sfx > 0) ReportFigure("extraction", what, sfx, "s", "tar -x", tar, false);
 }
 
 }  // namespace

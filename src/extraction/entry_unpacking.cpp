@@ -107,7 +107,7 @@ bool ObtainPassword(Extractor& extractor, const EntryHeader& header) {
     return false;
 }
 
-void CheckMethod(Extractor& extractor, const EntryHeader& header, EntryJob* job) {
+void CheckMethod(const EntryHeader& header, EntryJob* job) {
     if (IsSupportedVersion(header.unpackVersion) || header.method == kMethodStored) return;
     ErrorMessage(MessageText(MsgUnknownMethod), header.name);
     job->extract = false;

@@ -25,7 +25,7 @@ struct EntryJob {
 bool ObtainPassword(Extractor& extractor, const EntryHeader& header);
 
 // Entries of a method this program cannot unpack are reported and not extracted.
-void CheckMethod(Extractor& extractor, const EntryHeader& header, EntryJob* job);
+void CheckMethod(const EntryHeader& header, EntryJob* job);
 
 // Creates the folder of a folder entry (replacing a file of its name when the user
 // agrees) and gives it its time.

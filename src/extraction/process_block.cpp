@@ -168,7 +168,7 @@ bool ProcessBlock(Extractor& extractor, ExtractionOptions& options, ArchiveFile&
     }
 
     job.extract = !job.skipSolid && (header.blockFlags & EntryFlag::ContinuedFromPrevious) == 0;
-    CheckMethod(extractor, header, &job);
+    CheckMethod(header, &job);
 
     if (archive.IsFolder()) {
         if (job.extract && !job.skipSolid) ExtractFolder(extractor, options, header);
