@@ -7,6 +7,7 @@
 #include "extraction/settings.hpp"
 #include "foundation/file_system.hpp"
 #include "foundation/memory.hpp"
+#include "foundation/message_table_loader.hpp"
 #include "foundation/paths.hpp"
 #include "foundation/platform.hpp"
 #include "foundation/strings.hpp"
@@ -121,6 +122,7 @@ int main(int argc, char** argv) {
     if (!ModuleFileName(g_settings.moduleName, sizeof(g_settings.moduleName)))
         StrCopyBounded(g_settings.moduleName, argc > 0 ? argv[0] : "", sizeof(g_settings.moduleName));
     SetEnvironmentText("sfxname", g_settings.moduleName);
+    LoadMessageTable(g_settings.moduleName);
 
     static ConsoleRun run = {};
     run.start.askYesNo = AskOnConsole;

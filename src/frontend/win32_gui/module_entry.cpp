@@ -6,6 +6,7 @@
 #include "extraction/command_line.hpp"
 #include "extraction/settings.hpp"
 #include "foundation/memory.hpp"
+#include "foundation/message_table_loader.hpp"
 #include "foundation/platform.hpp"
 #include "foundation/strings.hpp"
 #include "resources/resource_ids.h"
