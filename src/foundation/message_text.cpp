@@ -32,6 +32,38 @@ uint32_t Crc32Text(uint32_t crc, const char* text)
     return Crc32(crc, reinterpret_cast<const uint8_t*>(text), static_cast<uint32_t>(StrLen(text)));
 }
 
+// Skips to the next printf conversion ("%%" is none); its letter, or 0 at the end.
+char NextConversion(const char*& text)
+{
+    for (;;) {
+        while (*text != 0 && *text != '%')
+            text++;
+        if (*text == 0)
+            return 0;
+        text++;
+        while (*text != 0 && StrChr("-+ #0123456789.*lhI", *text) != nullptr)
+            text++;
+        if (*text == 0)
+            return '?';
+        const char letter = *text++;
+        if (letter != '%')
+            return letter;
+    }
+}
+
+// Messages are format strings: a translation whose conversions differ from the
+// original's would read arguments that were never passed.
+bool SameConversions(const char* original, const char* translation)
+{
+    for (;;) {
+        const char a = NextConversion(original);
+        if (a != NextConversion(translation))
+            return false;
+        if (a == 0)
+            return true;
+    }
+}
+
 } // namespace
 
 void TranslationKey(const char* text, const char* context, char category, char* key)
@@ -96,6 +128,9 @@ const char* MessageText(uint32_t id)
     char* slot = messageSlots[slotCounter];
     slot[0] = 0;
     LoadMessageSource(id, slot, MessageSlotSize);
-    Translate(slot, slot, MessageSlotSize, nullptr, 's');
+    char translated[MessageSlotSize];
+    Translate(slot, translated, MessageSlotSize, nullptr, 's');
+    if (SameConversions(slot, translated))
+        StrCopyBounded(slot, translated, MessageSlotSize);
     return slot;
 }

@@ -125,6 +125,26 @@ TEST(MessageText, TranslateLookups)
     }
 }
 
+TEST(MessageText, TranslationsMustKeepTheFormat)
+{
+    struct Case {
+        const char* translation;
+        const char* expected;
+    } cases[] = {
+        {"Entpacke %s", "Entpacke %s"},
+        {"%s wird entpackt (100%%)", "%s wird entpackt (100%%)"},
+        {"Entpacke", "Extracting %s"},
+        {"Entpacke %s %s", "Extracting %s"},
+        {"Entpacke %n", "Extracting %s"},
+        {"Entpacke %d", "Extracting %s"},
+        {"Entpacke %", "Extracting %s"},
+    };
+    for (const Case& c : cases) {
+        TableScope table(marker + "\f" + Key("Extracting %s", nullptr, 's') + "=\"" + c.translation + "\"");
+        EXPECT_STREQ(MessageText(MsgExtracting), c.expected) << c.translation;
+    }
+}
+
 TEST(MessageText, EmptyTextEntryGivesEveryMissingIdThatText)
 {
     TableScope table(marker + "\f1b0ecf0b=\"(none)\"");
