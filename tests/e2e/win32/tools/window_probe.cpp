@@ -7,6 +7,7 @@
 //   window_probe state TITLE ID      "visible enabled" as two 0/1 digits
 //   window_probe exists TITLE        exit code 0 when such a window is visible
 //   window_probe focus TITLE         the id of the dialog's control that has the keyboard focus
+//   window_probe frame TITLE [ID]    "width height exstyle" of the window or control (exstyle in hex)
 // Exit code 1 when the window or control is missing, 2 on a bad command line.
 #include <windows.h>
 
@@ -89,6 +90,11 @@ int main(int argc, char** argv) {
         RECT r;
         GetWindowRect(target, &r);
         std::printf("%ld %ld\n", (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    } else if (command == "frame") {
+        RECT r;
+        GetWindowRect(target, &r);
+        std::printf("%ld %ld %lx\n", r.right - r.left, r.bottom - r.top,
+                    static_cast<unsigned long>(GetWindowLongA(target, GWL_EXSTYLE)));
     } else if (command == "state") {
         std::printf("%d%d\n", IsWindowVisible(target) ? 1 : 0, IsWindowEnabled(target) ? 1 : 0);
     } else {
