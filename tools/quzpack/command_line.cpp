@@ -91,6 +91,8 @@ void ParseSfx(ArgumentCursor& cursor, CommandLine& line) {
         else if (StartsWith(arg, "-m")) line.module = cursor.ValueOf(arg, 2);
         else if (arg == "--admin") line.admin = true;
         else if (arg == "-f") line.overwrite = true;
+        else if (arg == "--lang" || StartsWith(arg, "--lang="))
+            line.languageTable = arg == "--lang" ? cursor.ValueOf(arg, arg.size()) : arg.substr(7);
         else throw UsageError("unknown option " + arg);
     }
     if (positional.size() != 2) throw UsageError("quzpack sfx needs an archive and an output name");
@@ -160,6 +162,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (command == "l") {
         line.kind = CommandKind::List;
         ParseList(cursor, line);
+    } else if (command == "lang-template") {
+        line.kind = CommandKind::LangTemplate;
+        if (!rest.empty()) throw UsageError("quzpack lang-template takes no arguments");
     } else if (command == "-h" || command == "--help" || command == "help") {
         line.kind = CommandKind::Help;
     } else {
@@ -185,6 +190,8 @@ std::string UsageText() {
            "      -f                replace existing output files\n"
            "      --verbose         list the entries as they are stored\n"
            "    FOLDER stores the folder and its tree; FOLDER/. stores only what is inside.\n"
-           "  quzpack sfx [-m MODULE] [--admin] [-f] ARCHIVE OUT   make a self-extractor\n"
+           "  quzpack sfx [-m MODULE] [--admin] [-f] [--lang TABLE] ARCHIVE OUT   make a self-extractor\n"
+           "      --lang TABLE      put a translation table in front of the archive\n"
+           "  quzpack lang-template                          print a translation table to fill in\n"
            "  quzpack l [-p | --password-env NAME] ARCHIVE         list an archive\n";
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The command line of quzpack:
 //   quzpack a [options] ARCHIVE FILES/FOLDERS...
-//   quzpack sfx [-m MODULE] [--admin] [-f] [--password-env NAME] ARCHIVE OUT
+//   quzpack sfx [-m MODULE] [--admin] [-f] [--lang TABLE] [--password-env NAME] ARCHIVE OUT
+//   quzpack lang-template
 //   quzpack l [-p | --password-env NAME] ARCHIVE
 // Passwords never come from the command line itself (other users can read it there).
 
@@ -18,7 +19,7 @@ public:
     explicit UsageError(const std::string& message) : PackError(message) {}
 };
 
-enum class CommandKind { Add, Sfx, List, Help };
+enum class CommandKind { Add, Sfx, List, LangTemplate, Help };
 
 struct CommandLine {
     CommandKind kind = CommandKind::Help;
@@ -44,6 +45,7 @@ struct CommandLine {
     std::string module;             // -m MODULE
     bool admin = false;
     std::string output;
+    std::string languageTable;      // --lang TABLE
 };
 
 // Throws UsageError for a command line that cannot be understood.

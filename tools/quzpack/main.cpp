@@ -1,6 +1,10 @@
 // quzpack: writes QUZ archives, lists them and builds self-extractors.
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +17,7 @@
 #include "pack_error.hpp"
 #include "password_source.hpp"
 #include "sfx_builder.hpp"
+#include "translation_table.hpp"
 #include "volume_names.hpp"
 
 namespace {
@@ -73,6 +78,23 @@ int RunAdd(const CommandLine& line) {
     return ReportWarnings(summary.warnings);
 }
 
+// Reads and checks a translation table: warnings are printed, errors refuse it.
+std::string ReadTranslationTable(const std::string& path, bool& warned) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw PackError("cannot read the translation table " + path + ": " + std::strerror(errno));
+    std::ostringstream content;
+    content << in.rdbuf();
+    const std::string table = content.str();
+    const TableCheck check = CheckTranslationTable(table);
+    warned = !check.warnings.empty();
+    for (const std::string& warning : check.warnings) std::cerr << "quzpack: warning: " << path << ": " << warning << "\n";
+    if (!check.errors.empty()) {
+        for (const std::string& error : check.errors) std::cerr << "quzpack: " << path << ": " << error << "\n";
+        throw PackError("the translation table " + path + " has errors; nothing written");
+    }
+    return table;
+}
+
 int RunSfx(const CommandLine& line) {
     SfxRequest request;
     request.module = line.module;
@@ -80,9 +102,11 @@ int RunSfx(const CommandLine& line) {
     request.output = line.output;
     request.admin = line.admin;
     request.overwrite = line.overwrite;
+    bool warned = false;
+    if (!line.languageTable.empty()) request.languageTable = ReadTranslationTable(line.languageTable, warned);
     std::vector<std::string> written = BuildSelfExtractor(request);
     for (const std::string& name : written) std::cout << "wrote " << name << "\n";
-    return PackExit::Success;
+    return warned ? PackExit::Warning : PackExit::Success;
 }
 
 int RunList(const CommandLine& line) {
@@ -110,6 +134,9 @@ int main(int argc, char** argv) {
                 return RunSfx(line);
             case CommandKind::List:
                 return RunList(line);
+            case CommandKind::LangTemplate:
+                std::cout << TranslationTemplate();
+                return PackExit::Success;
             case CommandKind::Help:
                 std::cout << UsageText();
                 return PackExit::Success;

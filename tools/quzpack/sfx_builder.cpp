@@ -14,7 +14,9 @@
 #include "archive_lister.hpp"
 #include "header_builder.hpp"
 #include "input_scanner.hpp"
+#include "foundation/message_table_loader.hpp"
 #include "pack_error.hpp"
+#include "translation_table.hpp"
 #include "volume_names.hpp"
 
 namespace {
@@ -88,7 +90,32 @@ void CheckOutputName(const std::string& path, bool overwrite, const std::vector<
     if (!overwrite) throw PackError(path + " exists (use -f to replace it)");
 }
 
+// The table goes right after the module; both must leave it where the module looks.
+void CheckTablePlace(const std::string& module, const std::string& modulePath, const std::string& table) {
+    const std::string signatureStart("Quz!\x1a\x07", 6);
+    size_t at = module.find(signatureStart);
+    if (at != std::string::npos)
+        throw PackError("the module " + modulePath + " holds the start of an archive signature at offset " +
+                        std::to_string(at) + "; it would not find a translation table after it");
+    at = module.find(TableMarkerLine().substr(0, 13));
+    if (at != std::string::npos)
+        throw PackError("the module " + modulePath + " holds a translation table marker at offset " +
+                        std::to_string(at) + "; it would read its table from there");
+    if (module.size() > LastTableStart())
+        throw PackError("the module " + modulePath + " is " + std::to_string(module.size()) +
+                        " bytes; a translation table is found only when it starts within the first " +
+                        std::to_string(LastTableStart()) + " bytes");
+    if (module.size() + table.size() > kMaxModuleSize)
+        throw PackError("the module (" + std::to_string(module.size()) + " bytes) and the translation table (" +
+                        std::to_string(table.size()) + " bytes) leave the archive beyond the first " +
+                        std::to_string(kMaxModuleSize) + " bytes, where the self-extractor would not find it");
+}
+
 }  // namespace
+
+size_t LastTableStart() {
+    return static_cast<size_t>(kTableSearchSteps) * (kTableSearchStep - kTableSearchOverlap);
+}
 
 std::string DefaultModulePath() {
     char self[4096];
@@ -132,6 +159,8 @@ std::vector<std::string> BuildSelfExtractor(const SfxRequest& request) {
     if (own >= 0)
         throw PackError("the module " + modulePath + " contains an archive signature at offset " +
                         std::to_string(own) + "; the self-extractor would not find its own archive");
+    const std::string table = request.languageTable.empty() ? std::string() : TableBytes(request.languageTable);
+    if (!table.empty()) CheckTablePlace(module, modulePath, table);
     if (request.admin) {
         if (module.compare(0, 2, "MZ") != 0)
             throw PackError("--admin applies to Windows modules only");
@@ -196,7 +225,7 @@ std::vector<std::string> BuildSelfExtractor(const SfxRequest& request) {
     for (size_t i = 0; i < outputs.size(); ++i)
         if (!inPlace[i]) CheckOutputName(outputs[i], request.overwrite, inputs);
 
-    WriteOutput(outputs[0], {Piece{&module, ""}, Piece{nullptr, sources[0]}}, true);
+    WriteOutput(outputs[0], {Piece{&module, ""}, Piece{&table, ""}, Piece{nullptr, sources[0]}}, true);
     for (size_t i = 1; i < sources.size(); ++i)
         if (!inPlace[i]) WriteOutput(outputs[i], {Piece{nullptr, sources[i]}}, false);
     return outputs;

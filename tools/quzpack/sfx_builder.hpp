@@ -16,7 +16,11 @@ struct SfxRequest {
     bool admin = false;        // Windows module: ask for administrator rights when run
     bool overwrite = false;    // existing outputs may be replaced
     std::string password;      // to read encrypted headers (finding the volumes); may be empty
+    std::string languageTable; // translation table placed between module and archive; may be empty
 };
+
+// The last offset at which the module finds a translation table's marker.
+size_t LastTableStart();
 
 // The archive must start within this many bytes of the self-extractor.
 const size_t kMaxModuleSize = kSfxLastArchiveStart;

@@ -1,0 +1,188 @@
+// Translation tables in the packer: the template covers every text of the module (the
+// message table and the dialog templates of the resource script), a checked table reports
+// its author's mistakes, and a self-extractor finds the table the packer put in it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "foundation/message_table.hpp"
+#include "foundation/message_table_loader.hpp"
+#include "foundation/message_text.hpp"
+#include "quzpack/pack_error.hpp"
+#include "quzpack/sfx_builder.hpp"
+#include "quzpack/translation_table.hpp"
+#include "packer_test_support.hpp"
+
+namespace {
+
+std::string Key(const std::string& text, const char* context, char category) {
+    char key[9];
+    TranslationKey(text.c_str(), context, category, key);
+    return key;
+}
+
+// Every caption and control text of the resource script, with its dialog's name.
+std::vector<std::pair<std::string, std::string>> ResourceDialogTexts() {
+    std::string here = __FILE__;
+    std::ifstream rc(here.substr(0, here.rfind("tests/unit/")) + "src/resources/dialogs.rc");
+    EXPECT_TRUE(rc.good());
+    std::vector<std::pair<std::string, std::string>> texts;
+    std::string line, dialog;
+    while (std::getline(rc, line)) {
+        if (line.find(" DIALOGEX ") != std::string::npos) dialog = line.substr(0, line.find(' '));
+        size_t open = line.find('"');
+        if (dialog.empty() || open == std::string::npos || line.compare(0, 4, "FONT") == 0) continue;
+        std::string text;
+        size_t i = open + 1;
+        for (; i < line.size(); ++i) {
+            if (line[i] == '"' && i + 1 < line.size() && line[i + 1] == '"') text += line[i++];
+            else if (line[i] == '"') break;
+            else text += line[i];
+        }
+        if (!text.empty()) texts.emplace_back(dialog, text);
+    }
+    return texts;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& line : lines) all += line + "\n";
+    return all;
+}
+
+}  // namespace
+
+TEST(TranslationTemplate, HasAKeyForEveryTextWithItsSourceAbove) {
+    const std::string table = TranslationTemplate();
+    auto expectEntry = [&](const std::string& text, const char* context, char category) {
+        const std::string key = Key(text, context, category);
+        size_t at = table.find("\n" + key + "=\"");
+        ASSERT_NE(at, std::string::npos) << (context ? context : "") << " " << text;
+        size_t lineStart = table.rfind('\n', at - 1);
+        const std::string comment = table.substr(lineStart + 1, at - lineStart - 1);
+        EXPECT_EQ(comment[0], '#') << key;
+        if (!text.empty()) EXPECT_NE(comment.find("\"" + EscapeTableText(text) + "\""), std::string::npos) << comment;
+    };
+    for (uint32_t i = 0; i < builtInMessageCount; ++i) expectEntry(builtInMessages[i].text, nullptr, 's');
+    expectEntry("", nullptr, 's');
+    const auto dialogTexts = ResourceDialogTexts();
+    EXPECT_GE(dialogTexts.size(), 34u);
+    std::set<std::string> dialogs;
+    for (const auto& entry : dialogTexts) {
+        expectEntry(entry.second, entry.first.c_str(), '$');
+        dialogs.insert(entry.first);
+    }
+    EXPECT_EQ(dialogs.size(), 6u);
+    for (const std::string& dialog : dialogs) expectEntry("", dialog.c_str(), '$');
+    expectEntry("LTR", "LTR", '$');
+    for (const char* key : {"077e53df", "3478d231", "50a17ae8", "28968711"})
+        EXPECT_NE(table.find(std::string("\n") + key + "=\""), std::string::npos) << key;
+}
+
+TEST(TranslationTemplate, PassesTheCheckAndChangesNothing) {
+    const std::string table = TranslationTemplate();
+    const TableCheck check = CheckTranslationTable(table);
+    EXPECT_TRUE(check.warnings.empty()) << Joined(check.warnings);
+    EXPECT_TRUE(check.errors.empty()) << Joined(check.errors);
+
+    std::string decoded = TableBytes(table);
+    decoded.push_back('\0');
+    messageTable.size = DecodeMessageTable(&decoded[0], static_cast<int32_t>(decoded.size() - 1));
+    messageTable.text = &decoded[0];
+    for (const TranslationSlot& slot : ModuleTranslationSlots()) {
+        char out[1024];
+        Translate(slot.source.c_str(), out, sizeof out, slot.context.empty() ? nullptr : slot.context.c_str(),
+                  slot.context.empty() ? 's' : '$');
+        const std::string expected = slot.source.empty() && !slot.context.empty() ? "100*100" : slot.source;
+        EXPECT_EQ(std::string(out), expected) << slot.key;
+    }
+    messageTable.text = nullptr;
+    messageTable.size = 0;
+}
+
+TEST(TranslationTableCheck, ReportsMistakes) {
+    struct Case {
+        std::string line;
+        const char* warning;  // part of the one warning expected, or null
+        const char* error;    // part of the one error expected, or null
+    } cases[] = {
+        {"28968711=\"Schliessen\"", nullptr, nullptr},
+        {"28968711=\"Schlie\\\"ssen\\\"\"", nullptr, nullptr},
+        {"# a comment", nullptr, nullptr},
+        {"", nullptr, nullptr},
+        {"2896871A=\"x\"", "upper-case", nullptr},
+        {"12345678=\"x\"", "not one the module looks up", nullptr},
+        {"28968711 = \"x\"", "followed by =\"", nullptr},
+        {"Close=\"x\"", "neither an entry nor a comment", nullptr},
+        {"28968711=\"open", "no closing quote", nullptr},
+        {"28968711=\"a\\qb\"", "no escape", nullptr},
+        {"28968711=\"x\" tail", "after the closing quote", nullptr},
+        {"28968711=\"" + std::string(300, 'x') + "\"", "only the first 255", nullptr},
+        {"3478d231=\"120x100\"", "WIDTH*HEIGHT", nullptr},
+        {"3478d231=\"0*100\"", "0 percent", nullptr},
+        {"3478d231=\"120*100\"", nullptr, nullptr},
+        {"50a17ae8=\"rtl\"", "\"LTR\" or \"RTL\"", nullptr},
+        {Key("Extracting %s", nullptr, 's') + "=\"Entpacke\"", nullptr, "% conversions"},
+        {Key("Extracting %s", nullptr, 's') + "=\"%s %s\"", nullptr, "% conversions"},
+        {Key("Extracting %s", nullptr, 's') + "=\"Entpacke %s (100%%)\"", nullptr, nullptr},
+        {"28968711=\"a\"\n28968711=\"b\"", "appears again", nullptr},
+    };
+    for (const Case& c : cases) {
+        const TableCheck check = CheckTranslationTable(TableMarkerLine() + "\n" + c.line + "\n");
+        EXPECT_EQ(check.warnings.size(), c.warning ? 1u : 0u) << c.line << "\n" << Joined(check.warnings);
+        EXPECT_EQ(check.errors.size(), c.error ? 1u : 0u) << c.line << "\n" << Joined(check.errors);
+        if (c.warning && !check.warnings.empty())
+            EXPECT_NE(check.warnings[0].find(c.warning), std::string::npos) << check.warnings[0];
+        if (c.error && !check.errors.empty()) EXPECT_NE(check.errors[0].find(c.error), std::string::npos) << check.errors[0];
+    }
+    EXPECT_EQ(CheckTranslationTable(std::string("28968711=\"a\0b\"", 15)).errors.size(), 1u);
+    EXPECT_EQ(CheckTranslationTable(std::string("x=\"Quz!\x1a\x07\0\"", 12)).errors.size(), 2u);
+    EXPECT_EQ(CheckTranslationTable(std::string(70000, '\n')).warnings.size(), 1u);
+}
+
+TEST(TranslationTableSfx, TableGoesWhereTheModuleFindsIt) {
+    TempDir dir;
+    const std::string root = ToSystemPath(dir.Path());
+    packer_test::WriteBytes(root + "/a.txt", "hello");
+    packer_test::Pack({root + "/a.txt"}, packer_test::OptionsFor(root + "/a.quz"));
+
+    struct Case {
+        const char* name;
+        std::string module;
+        const char* refusal;  // part of the error, or null when packed
+    } cases[] = {
+        {"small module", "MZ" + std::string(1000, 'm'), nullptr},
+        {"module at the last place", "MZ" + std::string(LastTableStart() - 2, 'm'), nullptr},
+        {"module one byte too long", "MZ" + std::string(LastTableStart() - 1, 'm'), "is found only when it starts within"},
+        {"module holding a marker", "MZ" + TableMarkerLine() + "x", "marker"},
+        {"module holding a signature start", std::string("MZQuz!\x1a\x07x"), "signature"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string module = root + "/module" + std::to_string(n);
+        const std::string output = root + "/out" + std::to_string(n++);
+        packer_test::WriteBytes(module, c.module);
+        SfxRequest request;
+        request.module = module;
+        request.archive = root + "/a.quz";
+        request.output = output;
+        request.languageTable = "28968711=\"Schliessen\"\n";
+        std::string refusal;
+        try {
+            BuildSelfExtractor(request);
+        } catch (const PackError& error) {
+            refusal = error.what();
+        }
+        if (c.refusal != nullptr) {
+            EXPECT_NE(refusal.find(c.refusal), std::string::npos) << c.name << ": " << refusal;
+            continue;
+        }
+        ASSERT_EQ(refusal, "") << c.name;
+        LoadMessageTable(ToModulePath(output).c_str());
+        EXPECT_STREQ(MessageText(MsgClose), "Schliessen") << c.name;
+        FreeMessageTable();
+    }
+}
