@@ -16,7 +16,7 @@ printf '%s="Entpacke %%s …"\n' "$key" > "$WORK/de.txt"
     fail "quzpack sfx --lang: $(cat "$WORK/pack.out")"
 "$QUZPACK" sfx -f -m "$MODULE" "$WORK/app.quz" "$WORK/plain.run" > /dev/null
 
-# run MODULE: runs it silently on a pseudo-terminal in a fresh folder; the terminal's text in $WORK/log.
+# run MODULE: runs it on a pseudo-terminal in a fresh folder; the terminal's text in $WORK/log.
 run() {
     rm -rf "$WORK/out" && mkdir "$WORK/out" && cd "$WORK/out"
     /usr/bin/python3 - "$1" "$WORK/log" <<'PY' || fail "module on a terminal failed"
@@ -24,7 +24,7 @@ import os, pty, sys
 module, log = sys.argv[1], sys.argv[2]
 pid, fd = pty.fork()
 if pid == 0:
-    os.execv(module, [module, "-s"])
+    os.execv(module, [module])
 seen = b""
 while True:
     try:
