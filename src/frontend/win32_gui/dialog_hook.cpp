@@ -83,6 +83,11 @@ void LocalizeDialog(HWND window, const char* name)
     TranslateWindowText(window, name);
     frameY -= GetSystemMetrics(SM_CYDLGFRAME);
 
+    // A mirrored dialog places its controls from its right edge, which the resizing
+    // above has moved (and the controls with it).
+    const bool mirrored = (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+    RECT resized;
+    GetWindowRect(window, &resized);
     HWND first = GetWindow(window, GW_CHILD);
     HWND child = first;
     for (int i = 0; i < kMaxChildren && child != nullptr; i++) {
@@ -90,9 +95,10 @@ void LocalizeDialog(HWND window, const char* name)
         if (scale) {
             RECT r;
             GetWindowRect(child, &r);
+            const int32_t offsetX = mirrored ? resized.right - r.right : r.left - outer.left;
             // Signed arithmetic throughout: a control left of or above the frame moves by
             // a truncated, not a floored, amount.
-            SetWindowPos(child, nullptr, (r.left - outer.left - frameX / 2) * horizontal / 100,
+            SetWindowPos(child, nullptr, (offsetX - frameX / 2) * horizontal / 100,
                          (r.top - outer.top - frameY) * vertical / 100, (r.right - r.left + 1) * horizontal / 100,
                          (r.bottom - r.top + 1) * vertical / 100, SWP_NOZORDER | SWP_NOOWNERZORDER);
         }

@@ -38,6 +38,16 @@ for table in de rtl; do
     ! grep -q warning "$WORK/pack.out" || fail "warnings for $table: $(cat "$WORK/pack.out")"
 done
 
+# edges TITLE ID: "left right" of a control, measured from the window's left and right edges.
+edges() {
+    set -- "$1" "$2" $(probe center "$1") $(probe frame "$1")
+    window_left=$(($3 - $5 / 2))
+    window_right=$((window_left + $5))
+    rect=$(probe list "$1" | awk -F'|' -v id="$2" '$1 == id { print $5; exit }')
+    [ -n "$rect" ] || fail "no control $2 in \"$1\""
+    echo "$rect" | awk -F, -v l="$window_left" -v r="$window_right" '{ print $1 - l, r - $3 }'
+}
+
 mkdir "$WORK/out"
 start_module "$WORK/out" "$WORK/plain.exe"
 wait_window "$START_TITLE"
@@ -45,6 +55,8 @@ set -- $(probe frame "$START_TITLE")
 plain_width=$1 plain_height=$2 plain_style=$3
 set -- $(probe frame "$START_TITLE" 1)
 plain_button=$1 plain_button_height=$2
+set -- $(edges "$START_TITLE" 101)
+plain_combo_left=$1
 keys Escape
 expect_exit 255 30
 
@@ -61,11 +73,13 @@ set -- $(probe frame "$GERMAN")
 width=$1 height=$2 style=$3
 set -- $(probe frame "$GERMAN" 1)
 button=$1 button_height=$2
-# The client area grows by a fifth in width only; the frame stays.
+# The client area grows by a fifth in width only; the frame stays (the measure of the
+# frame counts one pixel more than the window has, so both sizes may gain one).
 grow=$((width - plain_width))
 [ "$grow" -gt $((plain_width / 6)) ] && [ "$grow" -lt $((plain_width / 4)) ] ||
     fail "dialog width $plain_width -> $width, expected about a fifth more"
-[ "$height" = "$plain_height" ] || fail "dialog height $plain_height -> $height"
+[ $((height - plain_height)) -ge 0 ] && [ $((height - plain_height)) -le 1 ] ||
+    fail "dialog height $plain_height -> $height"
 [ $((button * 100)) -ge $((plain_button * 115)) ] && [ $((button * 100)) -le $((plain_button * 125)) ] ||
     fail "Install button width $plain_button -> $button"
 [ $((button_height - plain_button_height)) -le 1 ] && [ $((plain_button_height - button_height)) -le 1 ] ||
@@ -80,6 +94,12 @@ screenshot translated-start-dialog-rtl
 set -- $(probe frame "$GERMAN")
 [ $((0x$3 & 0x400000)) != 0 ] || fail "the RTL entry did not mirror the dialog (exstyle $3)"
 [ $((0x$plain_style & 0x400000)) = 0 ] || fail "plain dialog mirrored (exstyle $plain_style)"
+# Mirrored and scaled: the destination box keeps from the right edge what it kept from
+# the left, a fifth more.
+set -- $(edges "$GERMAN" 101)
+expected=$((plain_combo_left * 6 / 5))
+[ $(($2 - expected)) -le 3 ] && [ $((expected - $2)) -le 3 ] ||
+    fail "mirrored destination box $2 px from the right edge, expected about $expected"
 expect_text "$GERMAN" 1 "Installieren"
 keys Escape
 expect_exit 255 30
