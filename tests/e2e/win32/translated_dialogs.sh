@@ -27,6 +27,16 @@ translate() {
     translate '# STARTDLG: "Install"' 'Installieren'
     translate '# STARTDLG: "Cancel"' 'Abbrechen'
     grep -A1 '^# STARTDLG size' "$WORK/template.txt" | tail -n 1 | sed 's/"100\*100"/"120*100"/'
+    translate '# GETPASSWORD1: "Enter password"' 'Kennwort eingeben'
+    translate '# GETPASSWORD1: "&Enter password for the encrypted file:"' '&Kennwort der verschluesselten Datei:'
+    translate '# GETPASSWORD1: "Cancel"' 'Abbrechen'
+    translate '# REPLACEFILEDLG: "Confirm file replace"' 'Ersetzen bestaetigen'
+    translate '# REPLACEFILEDLG: "The following file already exists"' 'Diese Datei gibt es schon'
+    translate '# REPLACEFILEDLG: "Would you like to replace the existing file"' 'Soll die vorhandene Datei'
+    translate '# REPLACEFILEDLG: "with this one ?"' 'durch diese ersetzt werden?'
+    translate '# REPLACEFILEDLG: "&Yes"' '&Ja'
+    translate '# REPLACEFILEDLG: "&No"' '&Nein'
+    translate '# message 128: "bytes"' 'Bytes'
 } >"$WORK/de.txt"
 grep -q '="120\*100"$' "$WORK/de.txt" || fail "no size entry in the table: $(cat "$WORK/de.txt")"
 { cat "$WORK/de.txt"; translate '# layout: "RTL" lays every dialog out right to left: "LTR"' 'RTL'; } >"$WORK/rtl.txt"
@@ -104,4 +114,40 @@ expect_text "$GERMAN" 1 "Installieren"
 keys Escape
 expect_exit 255 30
 [ -z "$(ls -A "$WORK/out")" ] || fail "files appeared after a cancel"
+
+# The prompts: an encrypted file that already exists asks for the password, then
+# whether to replace it, both in German (and mirrored with the RTL table).
+VELMORA_TEST_PASSWORD='Kennwort 7'
+export VELMORA_TEST_PASSWORD
+pack -m3 -p --password-env VELMORA_TEST_PASSWORD "$WORK/secret.quz" "$tree/."
+for table in de rtl; do
+    "$QUZPACK" sfx -f -m "$MODULE" --lang "$WORK/$table.txt" "$WORK/secret.quz" "$WORK/secret-$table.exe" >/dev/null ||
+        fail "quzpack sfx --lang $table (encrypted)"
+    rm -rf "$WORK/out" && mkdir "$WORK/out" && printf 'old\n' >"$WORK/out/payload.txt"
+    start_module "$WORK/out" "$WORK/secret-$table.exe"
+    wait_window "$GERMAN"
+    keys Return
+    wait_window "Kennwort eingeben"
+    probe list "Kennwort eingeben" | grep -q '|&Kennwort der verschluesselten Datei:$' ||
+        fail "password prompt not translated: $(probe list "Kennwort eingeben")"
+    expect_text "Kennwort eingeben" 2 "Abbrechen"
+    set -- $(probe frame "Kennwort eingeben")
+    if [ "$table" = rtl ]; then
+        [ $((0x$3 & 0x400000)) != 0 ] || fail "password prompt not mirrored"
+    else
+        [ $((0x$3 & 0x400000)) = 0 ] || fail "password prompt mirrored"
+    fi
+    type_text "$VELMORA_TEST_PASSWORD"
+    screenshot translated-password-prompt-$table
+    keys Return
+    wait_window "Ersetzen bestaetigen"
+    expect_text "Ersetzen bestaetigen" 108 "&Ja"
+    case "$(control_text "Ersetzen bestaetigen" 105)" in *" Bytes") ;;
+        *) fail "size line shows \"$(control_text "Ersetzen bestaetigen" 105)\"" ;; esac
+    probe list "Ersetzen bestaetigen" | grep -q '|Diese Datei gibt es schon$' || fail "replace prompt not translated"
+    screenshot translated-replace-prompt-$table
+    click "Ersetzen bestaetigen" 108
+    expect_exit 0 60
+    same_tree "$tree" "$WORK/out"
+done
 note "ok"
