@@ -117,7 +117,8 @@ std::string TranslationTemplate() {
     return out;
 }
 
-TableCheck CheckTranslationTable(const std::string& table) {
+TableCheck CheckTranslationTable(const std::string& given) {
+    const std::string table = WithoutByteOrderMark(given);
     TableCheck check;
     std::map<std::string, const TranslationSlot*> known;
     const std::vector<TranslationSlot> slots = ModuleTranslationSlots();
@@ -222,7 +223,12 @@ TableCheck CheckTranslationTable(const std::string& table) {
     return check;
 }
 
-std::string TableBytes(const std::string& table) {
+std::string WithoutByteOrderMark(const std::string& table) {
+    return table.compare(0, 3, "\xEF\xBB\xBF") == 0 ? table.substr(3) : table;
+}
+
+std::string TableBytes(const std::string& given) {
+    const std::string table = WithoutByteOrderMark(given);
     const std::string marker = TableMarkerLine();
     if (table.compare(0, marker.size(), marker) == 0) return table;
     return marker + "\n" + table;

@@ -39,6 +39,8 @@ struct TableCheck {
 // and upper-case keys, over-long texts, size and layout entries, message formats.
 TableCheck CheckTranslationTable(const std::string& table);
 
-// The bytes to place after the module: the table, with a marker line put in front when
-// it has none.
+// The bytes to place after the module: the table without a UTF-8 byte-order mark, with a
+// marker line put in front when it has none.
 std::string TableBytes(const std::string& table);
+// The table without a UTF-8 byte-order mark, which would hide the key of its first line.
+std::string WithoutByteOrderMark(const std::string& table);

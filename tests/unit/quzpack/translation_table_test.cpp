@@ -141,6 +141,9 @@ TEST(TranslationTableCheck, ReportsMistakes) {
     EXPECT_EQ(CheckTranslationTable(std::string("28968711=\"a\0b\"", 15)).errors.size(), 1u);
     EXPECT_EQ(CheckTranslationTable(std::string("x=\"Quz!\x1a\x07\0\"", 12)).errors.size(), 2u);
     EXPECT_EQ(CheckTranslationTable(std::string(70000, '\n')).warnings.size(), 1u);
+    // A byte-order mark is dropped: the first line's key still counts.
+    EXPECT_TRUE(CheckTranslationTable("\xEF\xBB\xBF" "28968711=\"x\"\n").warnings.empty());
+    EXPECT_EQ(TableBytes("\xEF\xBB\xBF" "28968711=\"x\"\n"), TableMarkerLine() + "\n28968711=\"x\"\n");
 }
 
 TEST(TranslationTableSfx, TableGoesWhereTheModuleFindsIt) {
