@@ -7,6 +7,7 @@
 #include "foundation/strings.hpp"
 #include "frontend/html_text.hpp"
 #include "foundation/win32/handles.hpp"
+#include "frontend/win32_gui/navigation_watch.hpp"
 
 namespace {
 
@@ -62,9 +63,15 @@ HGLOBAL MakePageMemory(char* page, size_t length, long charsetAt, bool utf8, SIZ
     return memory;
 }
 
-}  // namespace
+// true when no document can come any more: the navigation failed, or it finished (by
+// event or by a complete ready state) and left no document behind.
+bool NavigationFinished(IWebBrowser2* browser, const NavigationWatch* watch) {
+    if (watch != nullptr && (watch->navigationFailed || watch->documentCompleted)) return true;
+    READYSTATE state = READYSTATE_UNINITIALIZED;
+    return SUCCEEDED(browser->get_ReadyState(&state)) && state == READYSTATE_COMPLETE;
+}
 
-bool LoadPageText(IWebBrowser2* browser, const char* text) {
+PageLoad NavigateAndLoad(IWebBrowser2* browser, const char* text, const NavigationWatch* watch) {
     BSTR blank = SysAllocString(L"about:blank");
     if (blank != nullptr) {
         VARIANT empty;
@@ -75,32 +82,53 @@ bool LoadPageText(IWebBrowser2* browser, const char* text) {
 
     size_t capacity = PageBufferSize(StrLen(text));
     char* page = static_cast<char*>(MemAlloc(capacity));
-    if (page == nullptr) return false;
+    if (page == nullptr) return PageLoad::Failed;
     bool utf8 = SystemConvertsToUtf8();
     long charsetAt = -1;
     size_t length = BuildPageText(text, utf8, page, capacity, &charsetAt);
     SIZE_T size = 0;
     HGLOBAL memory = MakePageMemory(page, length, charsetAt, utf8, &size);
     MemFree(page);
-    if (memory == nullptr) return false;
+    if (memory == nullptr) return PageLoad::Failed;
 
     ComPtr<IStream> stream;
     if (FAILED(CreateStreamOnHGlobal(memory, TRUE, stream.Receive())) || !stream) {
         GlobalFree(memory);
-        return false;
+        return PageLoad::Failed;
     }
     ULARGE_INTEGER streamSize;
     streamSize.QuadPart = size;
     stream->SetSize(streamSize);
-    return LoadPage(browser, stream.Get());
+    return LoadPage(browser, stream.Get(), watch);
 }
 
-bool LoadPage(IWebBrowser2* browser, IStream* stream) {
+}  // namespace
+
+PageLoad LoadPageText(IWebBrowser2* browser, const char* text) {
+    // Attached before the navigation: a browser without its engine reports the failure
+    // from inside Navigate.
+    NavigationWatch* watch = MemNew<NavigationWatch>();
+    if (watch != nullptr && !watch->Attach(browser)) {
+        watch->Release();
+        watch = nullptr;
+    }
+    PageLoad result = NavigateAndLoad(browser, text, watch);
+    if (watch != nullptr) {
+        watch->Detach();
+        watch->Release();
+    }
+    return result;
+}
+
+PageLoad LoadPage(IWebBrowser2* browser, IStream* stream, const NavigationWatch* watch) {
     DWORD start = GetTickCount();
     ComPtr<IDispatch> document;
     for (;;) {
+        // Asked before the document, so that a document that came with the event is taken.
+        bool browserFinished = NavigationFinished(browser, watch);
         if (SUCCEEDED(browser->get_Document(document.Receive())) && document) break;
-        if (GetTickCount() - start >= kDocumentWaitMs) return false;
+        if (browserFinished) return PageLoad::CannotLoad;
+        if (GetTickCount() - start >= kDocumentWaitMs) return PageLoad::Failed;
         MSG message;
         if (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
             if (GetMessageA(&message, nullptr, 0, 0) > 0) {
@@ -113,7 +141,8 @@ bool LoadPage(IWebBrowser2* browser, IStream* stream) {
         }
     }
     ComPtr<IPersistStreamInit> persist;
-    if (FAILED(document->QueryInterface(IID_IPersistStreamInit, persist.ReceiveVoid())) || !persist) return false;
-    if (FAILED(persist->InitNew())) return false;
-    return SUCCEEDED(persist->Load(stream));
+    if (FAILED(document->QueryInterface(IID_IPersistStreamInit, persist.ReceiveVoid())) || !persist)
+        return PageLoad::Failed;
+    if (FAILED(persist->InitNew())) return PageLoad::Failed;
+    return SUCCEEDED(persist->Load(stream)) ? PageLoad::Shown : PageLoad::Failed;
 }

@@ -14,6 +14,11 @@
 
 namespace {
 const char kViewerClass[] = "QuzHtmlClassName";
+
+// Set once the browser control cannot be made or has said that it cannot load a page
+// (a system without its HTML engine): from then on every text of this run goes straight
+// to plain text instead of paying for another browser that fails the same way.
+bool browserUnusable = false;
 }  // namespace
 
 TextViewer::TextViewer()
@@ -37,20 +42,29 @@ void TextViewer::ShowHtmlText(HINSTANCE moduleInstance, HWND control, const char
         oleStarted = true;
     }
     pageShown = false;
-    ShowWindow(control, SW_HIDE);
+    instance = moduleInstance;
+    text = shownText;
+    if (!browserUnusable) ShowInBrowser(control);
+    if (!pageShown) {
+        Hide();
+        ShowWindow(control, SW_SHOW);
+        ShowPlainText(control);
+    }
+    text = nullptr;
+}
 
+void TextViewer::ShowInBrowser(HWND control) {
+    ShowWindow(control, SW_HIDE);
     WNDCLASSEXA windowClass;
     MemFill(&windowClass, 0, sizeof(windowClass));
     windowClass.cbSize = sizeof(windowClass);
     windowClass.style = CS_DBLCLKS | CS_OWNDC | CS_SAVEBITS;
     windowClass.lpfnWndProc = WindowProcedure;
-    windowClass.hInstance = moduleInstance;
+    windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     windowClass.lpszClassName = kViewerClass;
     RegisterClassExA(&windowClass);  // a repeated registration fails without harm
-    instance = moduleInstance;
-    text = shownText;
 
     HWND parent = GetParent(control);
     RECT area;
@@ -59,17 +73,11 @@ void TextViewer::ShowHtmlText(HINSTANCE moduleInstance, HWND control, const char
 
     Hide();
     HWND created = CreateWindowExA(0, kViewerClass, "", WS_CHILD, area.left + 1, area.top, area.right - area.left - 2,
-                                   area.bottom - area.top, parent, nullptr, moduleInstance, this);
+                                   area.bottom - area.top, parent, nullptr, instance, this);
     if (created != nullptr) {
         ShowWindow(created, SW_SHOW);
         UpdateWindow(created);
     }
-    if (!pageShown) {
-        Hide();
-        ShowWindow(control, SW_SHOW);
-        ShowPlainText(control);
-    }
-    text = nullptr;
 }
 
 void TextViewer::ShowPlainText(HWND control) {
@@ -115,7 +123,10 @@ LRESULT CALLBACK TextViewer::WindowProcedure(HWND hwnd, UINT message, WPARAM wPa
 void TextViewer::CreateBrowser(HWND viewerWindow) {
     // The browser control of old NT systems is not trusted with this; plain text follows.
     uint32_t nt = NtMajorVersion();
-    if (nt >= 1 && nt <= 4) return;
+    if (nt >= 1 && nt <= 4) {
+        browserUnusable = true;
+        return;
+    }
     window = viewerWindow;
     site = MemNew<BrowserSite>(viewerWindow);
     if (site == nullptr) return;
@@ -124,7 +135,10 @@ void TextViewer::CreateBrowser(HWND viewerWindow) {
     if (SUCCEEDED(CLSIDFromString(const_cast<LPOLESTR>(L"Shell.Explorer"), &browserClass)))
         CoCreateInstance(browserClass, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IUnknown,
                          reinterpret_cast<void**>(&site->control));
-    if (site->control == nullptr) return;
+    if (site->control == nullptr) {
+        browserUnusable = true;
+        return;
+    }
 
     ComPtr<IOleObject> object;
     if (SUCCEEDED(site->control->QueryInterface(IID_IOleObject, object.ReceiveVoid())) && object) {
@@ -136,9 +150,13 @@ void TextViewer::CreateBrowser(HWND viewerWindow) {
         for (LONG verb : verbs)
             object->DoVerb(verb, nullptr, static_cast<IOleClientSite*>(site), 0, viewerWindow, &site->bounds);
     }
-    if (SUCCEEDED(site->control->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&browser))) &&
-        browser != nullptr)
-        browser->put_Offline(VARIANT_TRUE);
+    if (FAILED(site->control->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&browser))) ||
+        browser == nullptr) {
+        browser = nullptr;
+        browserUnusable = true;
+        return;
+    }
+    browser->put_Offline(VARIANT_TRUE);
     BuildPage();
 }
 
@@ -177,5 +195,7 @@ void TextViewer::ReleaseBrowser() {
 
 void TextViewer::BuildPage() {
     if (browser == nullptr || text == nullptr) return;
-    pageShown = LoadPageText(browser, text);
+    PageLoad result = LoadPageText(browser, text);
+    pageShown = result == PageLoad::Shown;
+    if (result == PageLoad::CannotLoad) browserUnusable = true;
 }

@@ -16,8 +16,9 @@ public:
     TextViewer(const TextViewer&) = delete;
     TextViewer& operator=(const TextViewer&) = delete;
 
-    // Shows text over control (or in it, when the browser fails). The text stays the
-    // caller's and may be freed when this returns.
+    // Shows text over control (or in it, when the browser fails; once the browser has
+    // failed for good, every later text of the run goes straight into the control). The
+    // text stays the caller's and may be freed when this returns.
     void ShowHtmlText(HINSTANCE moduleInstance, HWND control, const char* shownText);
     // Destroys the viewer window, so that the control under it is visible again.
     void Hide();
@@ -32,6 +33,9 @@ public:
 
 private:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // Lays a new viewer window with its browser over control and loads the page;
+    // pageShown tells whether that worked.
+    void ShowInBrowser(HWND control);
     void CreateBrowser(HWND viewerWindow);
     void ReleaseBrowser();
     void Resize(int width, int height);

@@ -1,8 +1,8 @@
 #!/bin/sh
-# The start dialog without a script: the default text (through the browser control's
-# 10-second wait and the plain-text fallback) and the current folder as destination.
-# The keyboard moves through the controls, Install by Enter extracts and the dialog ends.
-BROWSER_PATH=1
+# The start dialog without a script: the default text (through the browser control,
+# which cannot load it here, and the plain-text fallback) and the current folder as
+# destination. The keyboard moves through the controls, Install by Enter extracts and the
+# dialog ends.
 . "$(dirname "$0")/lib/common.sh"
 
 tree=$WORK/tree

@@ -2,6 +2,8 @@
 # A script with a title, a text, a licence and a Setup program. Declining the licence
 # ends the run with exit code 255 before anything is extracted; accepting it shows the
 # start dialog with the script's text, and after the extraction the Setup program runs.
+# The system offers no browser control at all: both texts show as plain text.
+NO_BROWSER_CONTROL=1
 . "$(dirname "$0")/lib/common.sh"
 
 TITLE="Example Product Setup"

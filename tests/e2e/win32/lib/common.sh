@@ -19,10 +19,11 @@ export WINEPREFIX=${WINEPREFIX:-$BUILD/wineprefix}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEARCH=win32
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mshtml=d;winemenubuilder.exe=d}
-# Wine has no browser engine here: the viewer would wait 10 seconds for a document that
-# never comes before it falls back to plain text. Tests that want that path set
-# BROWSER_PATH=1; the others leave the browser control out and fall back at once.
-if [ "${BROWSER_PATH:-0}" != 1 ]; then
+# Wine has no browser engine here, as on many machines that run installers through Wine:
+# the browser control can be made, but it cannot load a page, and the viewer falls back to
+# plain text as soon as the control says so. A test that sets NO_BROWSER_CONTROL=1 leaves
+# the control out altogether, the other way the browser path fails.
+if [ "${NO_BROWSER_CONTROL:-0}" = 1 ]; then
     WINEDLLOVERRIDES="$WINEDLLOVERRIDES;ieframe=d"
 fi
 
