@@ -46,13 +46,20 @@ until_visible() {
     done
 }
 
-# One run to warm Wine up (a server that stays, libraries read from disk), declined.
+# One run to warm Wine up (a server that stays, libraries read from disk), declined. It
+# shows three texts (the default text, the script's text, the licence), and only the
+# first may try the browser: Wine's trace of the browser control counts how often one
+# was made.
 wineserver -p 2>/dev/null || true
 mkdir "$WORK/warm-up"
+WINEDEBUG=-all,trace+ieframe
 start_module "$WORK/warm-up" "$WORK/setup.exe"
+WINEDEBUG=-all
 wait_window "$LICENSE_TITLE" 90
 keys Escape
 expect_exit 255 30
+browsers=$(grep -c 'create_webbrowser' "$WORK/module.out" || true)
+[ "$browsers" = 1 ] || fail "$browsers browser controls were made for three texts, expected 1"
 
 # The measured run.
 mkdir "$WORK/out"
