@@ -43,6 +43,7 @@ expect_exit 0 90
 [ "$(text_of "$WORK/outside.tmp")" = keep ] || fail "Delete reached outside the destination"
 [ -f "$WORK/setup.exe" ] && [ -f "$WORK/script.txt" ] || fail "Delete removed files beside the destination"
 [ "$(text_of "$WORK/out/app.txt")" = application ] || fail "app.txt not extracted"
+wait_for_lines "$WORK/setup.txt" 2 || true  # Setup runs on after the module has ended
 [ "$(text_of "$WORK/setup.txt")" = "$(printf 'first -s /D=x\n%s' "$(win_path "$WORK/out")")" ] ||
     fail "Setup got \"$(text_of "$WORK/setup.txt")\""
 link=$(find -L "$WINEPREFIX/drive_c/users" "$HOME/Desktop" -path '*Velmora Test/App.lnk' 2>/dev/null | head -n 1)
@@ -67,6 +68,7 @@ make_sfx "$WORK/temp.quz" "$WORK/temp.exe"
 rm -f "$WORK/setup.txt"
 start_module "$WORK" "$WORK/temp.exe" -s
 expect_exit 0 90
+wait_for_lines "$WORK/setup.txt" 2 || true
 [ "$(text_of "$WORK/setup.txt" | head -n 1)" = "temp -s" ] || fail "temporary Setup got \"$(text_of "$WORK/setup.txt")\""
 folder=$(text_of "$WORK/setup.txt" | tail -n 1)
 case "$folder" in *\\QuzSFX[0-9]*) ;; *) fail "Setup ran in $folder" ;; esac

@@ -189,3 +189,15 @@ screenshot() {
 same_tree() {
     diff -r "$1" "$2" >/dev/null || fail "extracted tree differs: $(diff -r "$1" "$2" 2>&1 | head -5)"
 }
+
+# Waits up to SECONDS (default 30) until FILE holds at least LINES lines: a program that
+# the module started may still be writing it after the module itself has ended.
+wait_for_lines() {
+    _file=$1 _lines=$2 _tenths=$((${3:-30} * 10))
+    while [ "$_tenths" -gt 0 ]; do
+        [ -f "$_file" ] && [ "$(tr -d '\r' <"$_file" | wc -l)" -ge "$_lines" ] && return 0
+        sleep 0.1
+        _tenths=$((_tenths - 1))
+    done
+    return 1
+}
