@@ -44,9 +44,9 @@ bool UnpackServiceData(ArchiveFile& archive, GrowArray<uint8_t>* array, DiskFile
         errorReporter.SetExitCode(ExitCode::CrcError);
         return false;
     }
-    bool toMemory = file == nullptr;
+    bool toMemory = file == nullptr && array != nullptr;
     if (header.method < kMethodStored || header.method > kMethodBest || header.unpackVersion > kUnpackVersionNewest ||
-        (toMemory && (array == nullptr || header.unpackedSize > kMemoryServiceLimit))) {
+        (toMemory && header.unpackedSize > kMemoryServiceLimit)) {
         LogArchiveMessage(MsgServiceMethod, header.name);
         return false;
     }

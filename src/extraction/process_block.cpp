@@ -36,6 +36,9 @@ bool ProcessOtherBlock(Extractor& extractor, ExtractionOptions& options, Archive
         if (StrEqual(archive.serviceHeader.name, kStopServiceName) == 0)
             extractor.stopAtNextFile = true;
         if (extractor.lastItemExtracted) {
+            // Service data of an encrypted file is encrypted with the file's password.
+            if (archive.Password()[0] == 0 && extractor.password[0] != 0)
+                StrCopyBounded(archive.Password(), extractor.password, kPasswordBufferSize);
             ApplyServiceBlock(options, archive, extractor.outputName,
                               extractor.wideOutputName[0] != 0 ? extractor.wideOutputName
                                                                : nullptr);

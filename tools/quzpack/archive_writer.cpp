@@ -92,6 +92,12 @@ public:
                 WriteFolder(entry);
             else
                 WriteFile(entry);
+            WriteAttachments(entry);
+        }
+        for (size_t i = 0; i < options_.attachments.size(); ++i) {
+            if (!attachmentUsed_[i])
+                throw PackError("no entry named " + Utf16ToUtf8(options_.attachments[i].entryName) +
+                                (options_.attachments[i].security ? " for --acl" : " for --stream"));
         }
         stream.Close();
         summary_.volumes = volumes_.Commit();
@@ -244,6 +250,49 @@ private:
         unpacked = data.size();
     }
 
+    void WriteAttachments(const InputEntry& entry) {
+        attachmentUsed_.resize(options_.attachments.size());
+        for (size_t i = 0; i < options_.attachments.size(); ++i) {
+            if (options_.attachments[i].entryName != entry.archiveName) continue;
+            WriteServiceBlock(options_.attachments[i]);
+            attachmentUsed_[i] = true;
+        }
+    }
+
+    // An "ACL" or "STM" block: compressed on its own (never part of a solid stream) and
+    // encrypted like a file.
+    void WriteServiceBlock(const ServiceAttachment& attachment) {
+        EntryHeaderFields fields;
+        fields.blockType = BlockType::Service;
+        fields.nameField = attachment.security ? Bytes{'A', 'C', 'L'} : Bytes{'S', 'T', 'M'};
+        if (!attachment.security) fields.extraData = StreamNameBytes(attachment.streamName);
+        fields.dosTime = EncodeModificationTime(LocalTimeOf(std::time(nullptr), 0)).dosTime;
+        const Bytes& data = attachment.data;
+        const uint32_t crc = ~Crc32(0xFFFFFFFFu, data.data(), static_cast<uint32_t>(data.size()));
+        Bytes encoded;
+        const Bytes* body = &data;
+        if (Compressing() && !data.empty()) {
+            encoded = EncodeLz(data.data(), data.size(), options_.level, nullptr);
+            if (encoded.size() < data.size()) {
+                body = &encoded;
+                fields.method = static_cast<uint8_t>(kMethodStored + options_.level);
+                fields.flags |= kWindowBits4M;
+            }
+        }
+        const bool encrypt = !options_.password.empty() && !body->empty();
+        const CipherKey* key = encrypt ? &FileKey(fields) : nullptr;
+        PartWriter part(*stream_);
+        part.Begin(fields, !body->empty());
+        if (key != nullptr) {
+            EncryptingSink encryptor(*key, part);
+            encryptor.Put(body->data(), body->size());
+            encryptor.Finish();
+        } else {
+            part.Put(body->data(), body->size());
+        }
+        part.Finish(crc, data.size());
+    }
+
     void WriteComment() {
         const Bytes& text = options_.comment.text;
         EntryHeaderFields fields;
@@ -274,6 +323,7 @@ private:
     LzEncoderState solidState_;
     BlockStream* stream_ = nullptr;
     PackSummary summary_;
+    std::vector<bool> attachmentUsed_;
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "input_scanner.hpp"
 #include "name_encoding.hpp"
 #include "output_volumes.hpp"
+#include "service_attachments.hpp"
 
 struct PackOptions {
     UnicodeNameForm nameForm = UnicodeNameForm::Compact;
@@ -28,6 +29,9 @@ struct PackOptions {
     bool hasComment = false;
     CommentData comment;
     bool verbose = false;        // print each entry as it is stored
+    // Streams and security data, each written right after its entry's block; one that
+    // names no entry is an error.
+    std::vector<ServiceAttachment> attachments;
 };
 
 struct PackSummary {

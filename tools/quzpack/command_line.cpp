@@ -69,6 +69,10 @@ void ParseAdd(ArgumentCursor& cursor, CommandLine& line) {
             line.overwrite = true;
         } else if (arg == "--verbose") {
             line.verbose = true;
+        } else if (arg == "--stream" || StartsWith(arg, "--stream=")) {
+            line.streams.push_back(arg == "--stream" ? cursor.ValueOf(arg, arg.size()) : arg.substr(9));
+        } else if (arg == "--acl" || StartsWith(arg, "--acl=")) {
+            line.securityFiles.push_back(arg == "--acl" ? cursor.ValueOf(arg, arg.size()) : arg.substr(6));
         } else {
             throw UsageError("unknown option " + arg);
         }
@@ -189,6 +193,8 @@ std::string UsageText() {
            "      --names=compact|utf8  how names that are not plain ASCII carry Unicode\n"
            "      -f                replace existing output files\n"
            "      --verbose         list the entries as they are stored\n"
+           "      --stream ENTRY:NAME=FILE  FILE's content as the alternate data stream NAME of ENTRY\n"
+           "      --acl ENTRY=FILE  FILE (a binary self-relative security descriptor) as ENTRY's security\n"
            "    FOLDER stores the folder and its tree; FOLDER/. stores only what is inside.\n"
            "  quzpack sfx [-m MODULE] [--admin] [-f] [--lang TABLE] ARCHIVE OUT   make a self-extractor\n"
            "      --lang TABLE      put a translation table in front of the archive\n"

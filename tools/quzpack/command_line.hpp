@@ -40,6 +40,8 @@ struct CommandLine {
     UnicodeNameForm nameForm = UnicodeNameForm::Compact;
     bool overwrite = false;         // -f
     bool verbose = false;
+    std::vector<std::string> streams;        // --stream ENTRY:NAME=FILE
+    std::vector<std::string> securityFiles;  // --acl ENTRY=FILE
 
     // sfx
     std::string module;             // -m MODULE

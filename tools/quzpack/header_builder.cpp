@@ -57,6 +57,12 @@ Bytes BuildEntryHeader(const EntryHeaderFields& f) {
         throw PackError("sizes need 64-bit fields");
     }
     PutBytes(out, f.nameField.data(), f.nameField.size());
+    if (!f.extraData.empty()) {
+        // The reader takes everything between the name and the salt as extraData.
+        if (f.blockType != BlockType::Service || !f.timeExtension.empty())
+            throw PackError("extra data only in service blocks without times");
+        PutBytes(out, f.extraData.data(), f.extraData.size());
+    }
     if (f.hasSalt) PutBytes(out, f.salt.data(), f.salt.size());
     PutBytes(out, f.timeExtension.data(), f.timeExtension.size());
     if (out.size() > 0xFFFF) throw PackError("header too long");

@@ -8,7 +8,8 @@
 //   entry  +0 u16 crc  +2 u8 0x74|0x7A  +3 u16 flags  +5 u16 size  +7 u32 packedSize
 //          +11 u32 unpackedSize  +15 u8 hostSystem  +16 u32 dataCrc  +20 u32 dosTime
 //          +24 u8 unpackVersion  +25 u8 method  +26 u16 nameLength  +28 u32 attributes
-//          [+32 u32 packedHigh +36 u32 unpackedHigh, 0x0100]  name  [salt 8, 0x0400]
+//          [+32 u32 packedHigh +36 u32 unpackedHigh, 0x0100]  name  [extraData, 0x7A]
+//          [salt 8, 0x0400]
 //          [time extension, 0x1000]
 //   end    +0 u16 crc  +2 u8 0x7B  +3 u16 flags  +5 u16 size  [u16 volumeNumber, 0x0008]
 
@@ -53,6 +54,7 @@ struct EntryHeaderFields {
     uint8_t method = kMethodStored;
     uint32_t attributes = 0;
     Bytes nameField;
+    Bytes extraData;  // service blocks only (a stream's name); no time extension with it
     bool unicodeName = false;
     bool hasSalt = false;
     std::array<uint8_t, 8> salt{};

@@ -48,6 +48,7 @@ int RunAdd(const CommandLine& line) {
         options.hasComment = true;
         options.comment = LoadCommentFile(line.commentFile, line.commentForm);
     }
+    options.attachments = LoadAttachments(line.streams, line.securityFiles);
     std::vector<std::string> notes;
     if (line.encrypt) {
         options.password = ObtainPassword(line.passwordEnv, true);
