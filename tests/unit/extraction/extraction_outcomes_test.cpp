@@ -128,9 +128,13 @@ TEST_F(ExtractionTest, UnknownMethodInSolidArchiveIsLoggedAndNotWritten) {
 }
 
 TEST_F(ExtractionTest, ServiceDataAfterAFileIsPassedOver) {
-    EXPECT_EQ(0, Extract(Archive({File("a.txt", "a"), Service("STM"), File("b.txt", "b")})));
+    // A stream block names its stream (":s" in UTF-16); this system keeps no streams.
+    Entry stream = archive_bytes::ServiceEntry("STM", {'d', 'a', 't', 'a'});
+    stream.extraData = {':', 0, 's', 0};
+    EXPECT_EQ(0, Extract(Archive({File("a.txt", "a"), archive_bytes::EntryBlock(stream), File("b.txt", "b")})));
     EXPECT_EQ("a", DestRead("a.txt"));
     EXPECT_EQ("b", DestRead("b.txt"));
+    EXPECT_FALSE(DestExists("a.txt:s"));
 }
 
 TEST_F(ExtractionTest, FolderEntryWithDataDoesNotDerailTheBlockChain) {

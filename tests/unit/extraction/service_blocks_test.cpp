@@ -142,7 +142,7 @@ TEST_F(ServiceBlocks, ReadOnlyFileKeepsItsBitAndTimes) {
 TEST_F(ServiceBlocks, HostileStreamNamesReachNothingElse) {
     WithStreams(true, false);
     const std::u16string names[] = {u":..\\..\\..\\evil", u":../x", u":x:..\\..\\evil", u"\\evil",
-                                    u":CON", u":..", u":x:y:z", u"evil"};
+                                    u":CON", u":..", u":x:y:z", u"evil", u""};
     for (const std::u16string& name : names) {
         errorReporter.Reset();
         g_settings.overwriteAll = true;
