@@ -48,11 +48,13 @@ bool SetSecurity(const char* name, const wchar16* wideName, uint32_t information
 // A self-relative descriptor:
 //   +0 u8 revision (1)  +1 u8 reserved  +2 u16 control (0x8000 self-relative)
 //   +4 u32 owner  +8 u32 group  +12 u32 sacl  +16 u32 dacl   (offsets, 0: absent)
-// Every offset must leave room for the fixed part of what it points at (a SID's 8
-// bytes, an access list's 8), so that the system never reads past the data.
+// Owner and group point at SIDs (+1 u8 count of 4-byte parts after 8 bytes), the two
+// lists at ACLs (+2 u16 whole size, at least 8): each must lie inside the data, so that
+// the system never reads past it.
 const uint32_t kDescriptorSize = 20;
 const uint16_t kSelfRelative = 0x8000;
 const uint32_t kPartHeaderSize = 8;
+const uint32_t kFirstListField = 12;
 
 uint32_t Le32(const uint8_t* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -65,6 +67,10 @@ bool IsPlausibleDescriptor(const uint8_t* data, uint32_t size) {
         uint32_t offset = Le32(data + field);
         if (offset == 0) continue;
         if (offset < kDescriptorSize || offset > size || size - offset < kPartHeaderSize) return false;
+        const uint8_t* part = data + offset;
+        uint32_t partSize = field < kFirstListField ? kPartHeaderSize + 4u * part[1]
+                                                     : static_cast<uint32_t>(part[2] | (part[3] << 8));
+        if (partSize < kPartHeaderSize || partSize > size - offset) return false;
     }
     return true;
 }

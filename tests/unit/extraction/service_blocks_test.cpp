@@ -238,7 +238,13 @@ TEST_F(ServiceBlocks, RefusedOrMalformedDescriptorIsAWarning) {
     calls = SecurityCalls();
     const Bytes malformed[] = {Bytes{}, Bytes(19, 0), Bytes{0x01, 0, 0x04, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
                                Bytes{0x01, 0, 0, 0x80, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-                               Bytes{0x01, 0, 0, 0x80, 0x14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}};
+                               Bytes{0x01, 0, 0, 0x80, 0x14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+                               // owner SID claiming 2 parts where the data holds 1
+                               Bytes{0x01, 0, 0, 0x80, 0x14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                     0x01, 0x02, 0, 0, 0, 0, 0, 0x05, 0x20, 0, 0, 0},
+                               // access list claiming 64 bytes in 8
+                               Bytes{0x01, 0, 0x04, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x14, 0, 0, 0,
+                                     0x02, 0, 0x40, 0, 0, 0, 0, 0}};
     for (const Bytes& data : malformed) {
         errorReporter.Reset();
         g_settings.overwriteAll = true;
