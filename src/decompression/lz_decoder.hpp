@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "decompression/bit_reader.hpp"
+#include "decompression/filter_set.hpp"
 #include "decompression/huffman.hpp"
 #include "decompression/lz_code_tables.hpp"
 
@@ -140,6 +141,9 @@ public:
 
     int32_t lastLowDist;
     int32_t lowDistRepeat;
+
+    // Filter programs, waiting invocations and the machine that runs them.
+    FilterSet filterSet;
 
 private:
     void RunMainLoop();

@@ -68,9 +68,8 @@ bool LzDecoder::ReadFilterRecordPpm() {
     return accepted;
 }
 
-// The filter machine is not part of this build: a record cannot be set up, which stops
-// decoding exactly as a record the machine refuses would.
-bool LzDecoder::SetUpFilter(uint8_t, const uint8_t*, uint32_t) { return false; }
+bool LzDecoder::SetUpFilter(uint8_t first, const uint8_t* record, uint32_t length) {
+    return filterSet.AddFilterRecord(first, record, length, decodePos, flushedPos);
+}
 
-// No filter program or pending invocation can exist without the machine.
-void LzDecoder::ResetFilters() {}
+void LzDecoder::ResetFilters() { filterSet.Reset(); }

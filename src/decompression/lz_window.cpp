@@ -1,15 +1,8 @@
-// Handing decoded bytes on: from the window to the pipe, clipped to the file's size.
+// Handing decoded bytes on: from the window to the pipe, clipped to the file's size
+// (FlushWindow, which runs the filters first, is in lz_filter_flush.cpp).
 #include "decompression/lz_decoder.hpp"
 
 #include "archive/data_pipe.hpp"
-
-// Hands on the bytes between flushedPos and decodePos. Window blocks claimed by
-// pending filters would be run through their programs here; this build sets up no
-// filters (a filter record stops decoding), so every byte goes on as decoded.
-void LzDecoder::FlushWindow() {
-    WriteWindowRange(flushedPos, decodePos);
-    flushedPos = decodePos;
-}
 
 void LzDecoder::WriteWindowRange(uint32_t start, uint32_t end) {
     if (end >= start) {
