@@ -1,0 +1,27 @@
+#pragma once
+// The filter programs the packer writes: genuine machine programs that undo its
+// transforms, so that a machine interpreting them gets the same output as the module's
+// native routines. Fitted to the standard code length and CRC-32, they are recognised
+// by the module and run natively.
+//
+// Registers on entry: r0, r1 as the record sets them (channels, row bytes, green
+// offset), r3 = 0x3C000 (global area), r4 = block length n, r6 = bytes of the file
+// before the block. The block is at address 0.
+
+#include <cstdint>
+#include <vector>
+
+#include "vm_assembler.hpp"
+
+namespace filterprograms {
+
+vmasm::Assembler X86Program(bool jumpsToo);  // E8 (and E9) operands back to relative
+vmasm::Assembler ByteDeltaProgram();         // r0 channels, planar differences
+vmasm::Assembler CaseRestoreProgram();       // 2-escapes back to upper case
+vmasm::Assembler ItaniumProgram();           // IA-64 branch targets
+
+// The assembled program of a standard kind (1..7), fitted to the standard length and
+// CRC-32; empty when the program does not fit in the standard length.
+std::vector<uint8_t> StandardProgramCode(uint32_t kind);
+
+}  // namespace filterprograms
