@@ -24,20 +24,22 @@ constexpr StandardShape kShapes[] = {
 
 }  // namespace
 
-// r1 = i, r4 = n - 4, r0 = byte, r2 = operand a, r5 = o = i + f, r3 = 0x1000000.
+// r1 = i, r4 = n - 4, r0 = byte / top byte of the operand, r5 = o = i + f. Written
+// tight to fit the standard length with 32 bits to spare:
+//   - the loop test i < n - 4 is signed, which also ends at once when n < 4;
+//   - "0 <= a < 0x1000000" is "top byte 0" and "a < 0" its sign, both from one sar;
+//   - a + 0x1000000 is an increment of the operand's top byte.
 Assembler X86Program(bool jumpsToo) {
     Assembler a;
     const int loop = a.NewLabel(), convert = a.NewLabel(), big = a.NewLabel(), skip = a.NewLabel(),
               end = a.NewLabel();
     a.Emit(Cmp, R(4), R(3));  // n >= 0x3C000 (negative n too): nothing
     a.Emit(Jae, L(end));
-    a.Emit(Sub, R(4), I(4));  // n <= 4: nothing
-    a.Emit(Jbe, L(end));
-    a.Emit(Mov, R(3), I(0x1000000));
+    a.Emit(Sub, R(4), I(4));
     a.Emit(Xor, R(1), R(1));
     a.Bind(loop);
     a.Emit(Cmp, R(1), R(4));
-    a.Emit(Jae, L(end));
+    a.Emit(Jns, L(end));
     a.Emit(Movzx, R(0), M(1));
     a.Emit(Inc, R(1));
     a.Emit(Cmp, R(0), I(0xE8));
@@ -47,21 +49,18 @@ Assembler X86Program(bool jumpsToo) {
     }
     a.Emit(Jnz, L(loop));
     a.Bind(convert);
-    a.Emit(Mov, R(2), M(1));
     a.Emit(Mov, R(5), R(1));
     a.Emit(Add, R(5), R(6));
-    a.Emit(Cmp, R(2), R(3));  // 0 <= a < 0x1000000: a - o
-    a.Emit(Jae, L(big));
-    a.Emit(Sub, R(2), R(5));
-    a.Emit(Mov, M(1), R(2));
+    a.Emit(Mov, R(0), M(1));
+    a.Emit(Sar, R(0), I(24));
+    a.Emit(Jnz, L(big));
+    a.Emit(Sub, M(1), R(5));  // 0 <= a < 0x1000000: a - o
     a.Emit(Jmp, L(skip));
-    a.Bind(big);  // a < 0 and a + o >= 0: a + 0x1000000
-    a.Emit(Test, R(2), R(2));
-    a.Emit(Jns, L(skip));
-    a.Emit(Add, R(5), R(2));
+    a.Bind(big);
+    a.Emit(Jns, L(skip));     // a >= 0x1000000: left alone
+    a.Emit(Add, R(5), M(1));  // a + o < 0: left alone
     a.Emit(Js, L(skip));
-    a.Emit(Add, R(2), R(3));
-    a.Emit(Mov, M(1), R(2));
+    a.EmitB(Inc, M(1, 3));    // a + 0x1000000
     a.Bind(skip);
     a.Emit(Add, R(1), I(4));
     a.Emit(Jmp, L(loop));
@@ -221,18 +220,33 @@ Assembler ItaniumProgram() {
     return a;
 }
 
-std::vector<uint8_t> StandardProgramCode(uint32_t kind) {
+std::vector<uint8_t> StandardProgramCode(uint32_t kind, bool* genuine) {
     Assembler program;
+    bool written = true;
     switch (kind) {
     case 1: program = X86Program(false); break;
     case 2: program = X86Program(true); break;
     case 3: program = ItaniumProgram(); break;
     case 6: program = ByteDeltaProgram(); break;
     case 7: program = CaseRestoreProgram(); break;
-    default: return {};
+    default: written = false; break;  // RgbImage, AudioPredict: not written here
     }
-    for (const StandardShape& shape : kShapes)
-        if (shape.kind == kind) return program.FinishFitted(shape.length, shape.crc);
+    for (const StandardShape& shape : kShapes) {
+        if (shape.kind != kind) continue;
+        std::vector<uint8_t> code;
+        if (written) code = program.FinishFitted(shape.length, shape.crc);
+        if (genuine != nullptr) *genuine = !code.empty();
+        if (code.empty()) {
+            // The transform does not fit the standard length: a program that only
+            // returns, recognised all the same (a machine that interpreted it would
+            // hand the block on unchanged).
+            Assembler stub;
+            stub.Emit(Ret);
+            code = stub.FinishFitted(shape.length, shape.crc);
+        }
+        return code;
+    }
+    if (genuine != nullptr) *genuine = false;
     return {};
 }
 

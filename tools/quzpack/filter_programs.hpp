@@ -20,8 +20,10 @@ vmasm::Assembler ByteDeltaProgram();         // r0 channels, planar differences
 vmasm::Assembler CaseRestoreProgram();       // 2-escapes back to upper case
 vmasm::Assembler ItaniumProgram();           // IA-64 branch targets
 
-// The assembled program of a standard kind (1..7), fitted to the standard length and
-// CRC-32; empty when the program does not fit in the standard length.
-std::vector<uint8_t> StandardProgramCode(uint32_t kind);
+// The code of a standard kind (1..7), fitted to the standard length and CRC-32 so the
+// module recognises it. *genuine (optional) tells whether it is the genuine program of
+// this file; where that does not fit the standard length (ByteDelta, CaseRestore,
+// ItaniumBranch, RgbImage, AudioPredict) it is a program that only returns.
+std::vector<uint8_t> StandardProgramCode(uint32_t kind, bool* genuine = nullptr);
 
 }  // namespace filterprograms
