@@ -224,7 +224,19 @@ private:
 
         LzEncoderState* state = options_.solid ? &solidState_ : nullptr;
         const bool continues = state != nullptr && state->ContinuesStream();
-        std::vector<uint8_t> encoded = EncodeLz(data.data(), data.size(), options_.level, state);
+        // A filter makes the data easier to pack; the module undoes it after decoding.
+        std::vector<uint8_t> filtered;
+        std::vector<FilterBlock> blocks;
+        const FilterChoice choice = ChooseFilter(data.data(), data.size(), options_.filterMode, options_.filterChannels);
+        if (choice.kind != 0) {
+            filtered = data;
+            if (!ApplyFilter(filtered, choice, &blocks)) blocks.clear();
+        }
+        LzEncoderOptions lz;
+        lz.level = options_.level;
+        lz.filterBlocks = blocks.empty() ? nullptr : &blocks;
+        const std::vector<uint8_t>& input = blocks.empty() ? data : filtered;
+        std::vector<uint8_t> encoded = EncodeLz(input.data(), input.size(), lz, state);
         const std::vector<uint8_t>* body = &encoded;
         if (state == nullptr && encoded.size() >= data.size()) {
             // Incompressible: stored costs less. (A solid stream cannot leave a file out.)
@@ -233,6 +245,7 @@ private:
             fields.method = static_cast<uint8_t>(kMethodStored + options_.level);
             fields.flags |= kWindowBits4M;
             if (continues) fields.flags |= EntryFlag::Solid;
+            if (!blocks.empty()) summary_.filteredFiles++;
         }
         const bool encrypt = !options_.password.empty() && !body->empty();
         const CipherKey* key = encrypt ? &FileKey(fields) : nullptr;

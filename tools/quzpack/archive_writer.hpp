@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "comment_source.hpp"
+#include "filter_transforms.hpp"
 #include "input_scanner.hpp"
 #include "name_encoding.hpp"
 #include "output_volumes.hpp"
@@ -32,6 +33,8 @@ struct PackOptions {
     // Streams and security data, each written right after its entry's block; one that
     // names no entry is an error.
     std::vector<ServiceAttachment> attachments;
+    FilterMode filterMode = FilterMode::Auto;  // filters for compressed files
+    uint32_t filterChannels = 0;               // delta channels when forced (0: chosen)
 };
 
 struct PackSummary {
@@ -40,6 +43,7 @@ struct PackSummary {
     uint64_t folders = 0;
     uint64_t unpackedBytes = 0;
     uint64_t packedBytes = 0;
+    uint64_t filteredFiles = 0;
     std::vector<std::string> warnings;
 };
 

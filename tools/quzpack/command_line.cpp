@@ -67,6 +67,9 @@ void ParseAdd(ArgumentCursor& cursor, CommandLine& line) {
             else throw UsageError("--names takes compact or utf8");
         } else if (arg == "-f") {
             line.overwrite = true;
+        } else if (StartsWith(arg, "--filter=")) {
+            if (!ParseFilterMode(arg.substr(9), &line.filterMode, &line.filterChannels))
+                throw UsageError("--filter takes auto, off, x86, delta or delta:N (N = 1..32)");
         } else if (arg == "--verbose") {
             line.verbose = true;
         } else if (arg == "--stream" || StartsWith(arg, "--stream=")) {
@@ -195,6 +198,9 @@ std::string UsageText() {
            "      --verbose         list the entries as they are stored\n"
            "      --stream ENTRY:NAME=FILE  FILE's content as the alternate data stream NAME of ENTRY\n"
            "      --acl ENTRY=FILE  FILE (a binary self-relative security descriptor) as ENTRY's security\n"
+           "      --filter=MODE     filters for compressed files: auto (default: x86 code in\n"
+           "                        PE/ELF files, delta where a trial packs smaller), off,\n"
+           "                        x86 (every file), delta or delta:N (N channels, every file)\n"
            "    FOLDER stores the folder and its tree; FOLDER/. stores only what is inside.\n"
            "  quzpack sfx [-m MODULE] [--admin] [-f] [--lang TABLE] ARCHIVE OUT   make a self-extractor\n"
            "      --lang TABLE      put a translation table in front of the archive\n"

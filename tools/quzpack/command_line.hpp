@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "comment_source.hpp"
+#include "filter_transforms.hpp"
 #include "name_encoding.hpp"
 #include "pack_error.hpp"
 
@@ -42,6 +43,8 @@ struct CommandLine {
     bool verbose = false;
     std::vector<std::string> streams;        // --stream ENTRY:NAME=FILE
     std::vector<std::string> securityFiles;  // --acl ENTRY=FILE
+    FilterMode filterMode = FilterMode::Auto;  // --filter=auto|off|x86|delta[:N]
+    uint32_t filterChannels = 0;
 
     // sfx
     std::string module;             // -m MODULE

@@ -21,6 +21,12 @@ constexpr uint32_t kRepOffset = kMainSymbols + kDistSymbols + kLowDistSymbols;
 
 CodedSymbol BlockEndSymbol() { return Plain(kEndOfBlock); }
 
+CodedSymbol FilterRecordSymbol(uint32_t index) {
+    CodedSymbol symbol = Plain(kFilterRecord);
+    symbol.directExtra = index;
+    return symbol;
+}
+
 void SymbolizeTokens(const std::vector<LzToken>& tokens, LzCodingState& state, std::vector<CodedSymbol>& out) {
     for (const LzToken& token : tokens) {
         if (token.length == 0) {
@@ -147,7 +153,8 @@ uint64_t CodedBits(const std::vector<CodedSymbol>& symbols, const std::vector<ui
     return bits;
 }
 
-void WriteSymbols(BitWriter& out, const std::vector<CodedSymbol>& symbols, const std::vector<uint8_t>& lengths) {
+void WriteSymbols(BitWriter& out, const std::vector<CodedSymbol>& symbols, const std::vector<uint8_t>& lengths,
+                  const std::vector<std::vector<uint8_t>>* records) {
     const std::vector<uint32_t> codes = CanonicalCodes(std::vector<uint8_t>(lengths.begin(), lengths.begin() + kDistOffset));
     const std::vector<uint32_t> distCodes =
         CanonicalCodes(std::vector<uint8_t>(lengths.begin() + kDistOffset, lengths.begin() + kLowOffset));
@@ -166,6 +173,9 @@ void WriteSymbols(BitWriter& out, const std::vector<CodedSymbol>& symbols, const
         } else if (s.main >= kFirstRecent) {
             out.WriteBits(repCodes[s.second], lengths[kRepOffset + s.second]);
             out.WriteBits(s.lengthExtra, s.lengthBits);
+        } else if (s.main == kFilterRecord) {
+            if (records == nullptr) throw std::logic_error("filter record without its bytes");
+            for (uint8_t b : records->at(s.directExtra)) out.WriteBits(b, 8);
         }
     }
 }

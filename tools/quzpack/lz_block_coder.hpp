@@ -59,4 +59,10 @@ std::vector<uint8_t> TableLengthsFor(const BlockFrequencies& frequencies);
 uint64_t CodedBits(const std::vector<CodedSymbol>& symbols, const std::vector<uint8_t>& lengths);
 
 // Writes the symbols with the canonical codes of these table lengths.
-void WriteSymbols(BitWriter& out, const std::vector<CodedSymbol>& symbols, const std::vector<uint8_t>& lengths);
+// Filter records (main symbol 257) carry the index of their bytes in `records` in
+// directExtra; the bytes follow the symbol, 8 bits each.
+void WriteSymbols(BitWriter& out, const std::vector<CodedSymbol>& symbols, const std::vector<uint8_t>& lengths,
+                  const std::vector<std::vector<uint8_t>>* records = nullptr);
+
+// The symbol of a filter record whose bytes are records[index].
+CodedSymbol FilterRecordSymbol(uint32_t index);

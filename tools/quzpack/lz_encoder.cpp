@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "bit_writer.hpp"
+#include "filter_programs.hpp"
+#include "filter_record.hpp"
 #include "lz_block_coder.hpp"
 #include "lz_lazy_parser.hpp"
 #include "lz_match_finder.hpp"
@@ -14,6 +16,10 @@ struct LzEncoderState::Impl {
     LzCodingState coding;
     std::vector<uint8_t> tables;  // lengths of the current table set (when coding.haveTables)
     bool started = false;
+    // The decoder's filter numbers as the stream defined them: kind and last block length.
+    std::vector<uint32_t> filterKinds;
+    std::vector<uint32_t> filterLengths;
+    uint32_t lastFilter = 0;
 };
 
 LzEncoderState::LzEncoderState() : impl(new Impl) {}
@@ -52,9 +58,9 @@ uint64_t SwitchBits(const std::vector<uint8_t>& tables) { return uint64_t(tables
 class FileEncoder {
 public:
     FileEncoder(LzEncoderState::Impl& state, const LevelParams& params, bool solid, bool streamGoesOn,
-                LzEncoderStats* stats)
+                LzEncoderStats* stats, const std::vector<FilterBlock>* filterBlocks)
         : state_(state), params_(params), solid_(solid), streamGoesOn_(streamGoesOn),
-          stats_(stats != nullptr ? *stats : ignored_) {}
+          stats_(stats != nullptr ? *stats : ignored_), filterBlocks_(filterBlocks) {}
 
     std::vector<uint8_t> Encode(const uint8_t* data, size_t size) {
         const uint32_t start = state_.finder.Append(data, size);
@@ -69,6 +75,7 @@ public:
             Parse(pos, chunkEnd, tokens);
             std::vector<CodedSymbol> symbols;
             SymbolizeTokens(tokens, state_.coding, symbols);
+            InsertFilterRecords(tokens, pos - start, symbols);
             WriteBlock(symbols, first && !headerDue, chunkEnd == end);
             first = false;
             headerDue = true;
@@ -78,6 +85,52 @@ public:
     }
 
 private:
+    // Puts a record before the symbol that covers each filter block's first byte; the
+    // record's start offset is the distance from that symbol's first byte.
+    void InsertFilterRecords(const std::vector<LzToken>& tokens, uint32_t fileOffset,
+                             std::vector<CodedSymbol>& symbols) {
+        if (filterBlocks_ == nullptr || nextBlock_ >= filterBlocks_->size()) return;
+        std::vector<CodedSymbol> out;
+        out.reserve(symbols.size() + 8);
+        for (size_t k = 0; k < tokens.size(); ++k) {
+            const uint32_t length = tokens[k].length == 0 ? 1 : tokens[k].length;
+            while (nextBlock_ < filterBlocks_->size() && (*filterBlocks_)[nextBlock_].fileOffset < fileOffset + length) {
+                const FilterBlock& block = (*filterBlocks_)[nextBlock_++];
+                records_.push_back(FilterRecordFor(block, block.fileOffset - fileOffset));
+                out.push_back(FilterRecordSymbol(uint32_t(records_.size() - 1)));
+                stats_.filterRecords++;
+            }
+            out.push_back(symbols[k]);
+            fileOffset += length;
+        }
+        symbols.swap(out);
+    }
+
+    std::vector<uint8_t> FilterRecordFor(const FilterBlock& block, uint32_t startOffset) {
+        LzEncoderState::Impl& s = state_;
+        uint32_t number = 0;
+        while (number < s.filterKinds.size() && s.filterKinds[number] != block.kind) ++number;
+        const bool isNew = number == s.filterKinds.size();
+        FilterRecordFields f;
+        if (isNew) {
+            f.code = filterprograms::StandardProgramCode(block.kind);
+            s.filterKinds.push_back(block.kind);
+            s.filterLengths.push_back(0);
+        }
+        f.explicitNumber = isNew || number != s.lastFilter;
+        f.numberCode = number + 1;
+        f.startOffset = startOffset;
+        f.explicitLength = isNew || s.filterLengths[number] != block.length;
+        f.blockLength = block.length;
+        if (block.channels != 0) {
+            f.registerMask = 1;
+            f.registers[0] = block.channels;
+        }
+        s.lastFilter = number;
+        s.filterLengths[number] = block.length;
+        return EncodeFilterRecord(f);
+    }
+
     void Parse(uint32_t from, uint32_t to, std::vector<LzToken>& tokens) {
         if (params_.optimal) {
             LzOptimalParams optimal{params_.limits, params_.optimalPasses};
@@ -115,7 +168,7 @@ private:
                 reused.pop_back();
                 Count(reused);
                 stats_.tablesKeptAcrossFiles++;
-                WriteSymbols(out_, reused, state_.tables);
+                WriteSymbols(out_, reused, state_.tables, &records_);
                 WriteBlockEnd(state_.tables, lastBlock);
                 return;
             }
@@ -132,7 +185,7 @@ private:
         coding.lowDistRepeat = freshRepeat;
         fresh.pop_back();
         Count(fresh);
-        WriteSymbols(out_, fresh, freshTables);
+        WriteSymbols(out_, fresh, freshTables, &records_);
         WriteBlockEnd(freshTables, lastBlock);
     }
 
@@ -156,6 +209,8 @@ private:
         for (const CodedSymbol& s : symbols) {
             if (s.main < 256) {
                 stats_.literals++;
+            } else if (s.main == lzformat::kEndOfBlock || s.main == lzformat::kFilterRecord) {
+                continue;  // counted where they are written
             } else if (s.main == lzformat::kRepeatLast) {
                 stats_.lastMatchRepeats++;
             } else if (s.main < lzformat::kFirstShort) {
@@ -176,6 +231,9 @@ private:
     const bool streamGoesOn_;
     LzEncoderStats ignored_;
     LzEncoderStats& stats_;
+    const std::vector<FilterBlock>* filterBlocks_;
+    size_t nextBlock_ = 0;
+    std::vector<std::vector<uint8_t>> records_;
     BitWriter out_;
 };
 
@@ -200,9 +258,12 @@ std::vector<uint8_t> EncodeLz(const uint8_t* data, size_t size, const LzEncoderO
         impl.finder.Reset(hint);
         impl.coding = LzCodingState();
         impl.tables.clear();
+        impl.filterKinds.clear();  // the decoder forgets its filters too
+        impl.filterLengths.clear();
+        impl.lastFilter = 0;
         impl.started = true;
     }
-    FileEncoder encoder(impl, params, solid, solidStateOrNull != nullptr, options.stats);
+    FileEncoder encoder(impl, params, solid, solidStateOrNull != nullptr, options.stats, options.filterBlocks);
     return encoder.Encode(data, size);
 }
 

@@ -25,6 +25,8 @@
 #include <memory>
 #include <vector>
 
+#include "filter_transforms.hpp"
+
 // What the encoder wrote, added up over the calls that are given the same record.
 struct LzEncoderStats {
     uint64_t literals = 0;
@@ -39,6 +41,7 @@ struct LzEncoderStats {
     uint64_t tablesKeptAcrossFiles = 0;  // solid files that began in the previous tables
     uint64_t blockEndsWithTables = 0;    // code 256 followed by a new table set
     uint64_t fileEnds = 0;
+    uint64_t filterRecords = 0;
 };
 
 struct LzEncoderOptions {
@@ -47,6 +50,10 @@ struct LzEncoderOptions {
     // values to get streams with many table sets.
     uint32_t blockBytes = 0;
     LzEncoderStats* stats = nullptr;  // optional
+    // Blocks of the (already transformed) data whose inverse filter the decoder must run,
+    // in file order; each gets a filter record (code 257) right before the symbol that
+    // covers its first byte. Filter programs are defined once per stream and reused.
+    const std::vector<FilterBlock>* filterBlocks = nullptr;
 };
 
 class LzEncoderState {

@@ -35,6 +35,8 @@ int RunAdd(const CommandLine& line) {
     options.nameForm = line.nameForm;
     options.level = line.level < 0 ? kDefaultLevel : line.level;
     options.solid = line.solid;
+    options.filterMode = line.filterMode;
+    options.filterChannels = line.filterChannels;
     options.saltPerFile = line.saltPerFile;
     options.encryptHeaders = line.encryptHeaders;
     options.verbose = line.verbose;
