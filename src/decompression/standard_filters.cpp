@@ -56,7 +56,27 @@ inline int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
 void RunX86Filter(uint8_t* memory, int32_t n, uint32_t fileOffset, bool jumpsToo) {
     if (n >= kInPlaceFilterLimit || n <= 4) return;
     const int32_t last = n - 4;
-    for (int32_t i = 0; i < last;) {
+    // Opcode search 8 bytes at a time: a byte of x is 0 where the byte is E8 (or E9 with
+    // the low bit ignored); the lowest flagged byte of z is the first such byte (the
+    // borrow trick flags bytes above a zero wrongly, never below it).
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
+    const uint64_t pattern = 0xE8 * kOnes;
+    const uint64_t keep = jumpsToo ? ~kOnes : ~uint64_t(0);
+    int32_t i = 0;
+    while (i < last) {
+        while (i + 8 <= last) {
+            uint64_t word;
+            __builtin_memcpy(&word, memory + i, 8);
+            const uint64_t x = (word ^ pattern) & keep;
+            const uint64_t z = (x - kOnes) & ~x & kHighs;
+            if (z != 0) {
+                i += int32_t(__builtin_ctzll(z) >> 3);
+                break;
+            }
+            i += 8;
+        }
+        if (i >= last) break;
         const uint8_t b = memory[i++];
         if (b != 0xE8 && !(jumpsToo && b == 0xE9)) continue;
         const int32_t a = int32_t(Get32(memory + i));
