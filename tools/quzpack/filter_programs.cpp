@@ -220,6 +220,271 @@ Assembler ItaniumProgram() {
     return a;
 }
 
+// Scratch variables of the longer programs, below the stack (which they do not use).
+constexpr uint32_t kScratch = 0x3F000;
+
+// |r| in place.
+void Abs(Assembler& a, uint32_t reg) {
+    const int done = a.NewLabel();
+    a.Emit(vmasm::Test, R(reg), R(reg));
+    a.Emit(Jns, L(done));
+    a.Emit(Neg, R(reg));
+    a.Bind(done);
+}
+
+// r0 = row bytes (w = r0 - 3 after the guard), r2 = source index, r4 = n, r5 = i,
+// r6 = prev, r3 = prediction, r1 scratch; colour, green offset, A, B, pa, pb, pc in
+// scratch memory. Registers that would address outside the block (r0 < 3, r1 < 0)
+// leave the block as it is.
+Assembler RgbProgram() {
+    const uint32_t colour = kScratch, green = kScratch + 4, va = kScratch + 8, vb = kScratch + 12,
+                   pa = kScratch + 16, pb = kScratch + 20, pc = kScratch + 24;
+    Assembler a;
+    const int colourLoop = a.NewLabel(), pixel = a.NewLabel(), notPrev = a.NewLabel(), useB = a.NewLabel(),
+              store = a.NewLabel(), nextColour = a.NewLabel(), greenLoop = a.NewLabel(), end = a.NewLabel();
+    a.Emit(vmasm::Test, R(0), R(0));
+    a.Emit(Js, L(end));
+    a.Emit(Cmp, R(0), I(3));
+    a.Emit(Jb, L(end));
+    a.Emit(vmasm::Test, R(1), R(1));
+    a.Emit(Js, L(end));
+    a.Emit(Mov, A(green), R(1));
+    a.Emit(Mov, M(3, kOutputPosition), R(4));
+    a.Emit(Cmp, R(4), I(kCopyingLimit));
+    a.Emit(Jae, L(end));
+    a.Emit(Sub, R(0), I(3));
+    a.Emit(Xor, R(2), R(2));
+    a.Emit(Mov, A(colour), I(0));
+    a.Bind(colourLoop);
+    a.Emit(Mov, R(5), A(colour));
+    a.Emit(Xor, R(6), R(6));
+    a.Bind(pixel);
+    a.Emit(Cmp, R(5), R(4));
+    a.Emit(Jae, L(nextColour));
+    a.Emit(Mov, R(3), R(6));     // prediction: prev
+    a.Emit(Mov, R(1), R(5));
+    a.Emit(Sub, R(1), R(0));     // u = i - w
+    a.Emit(Cmp, R(1), I(3));
+    a.Emit(Js, L(store));        // u < 3: prev
+    a.Emit(Add, R(1), R(4));
+    a.Emit(Movzx, R(3), M(1));
+    a.Emit(Mov, A(va), R(3));    // A = dest[u]
+    a.Emit(Movzx, R(3), M(1, 0xFFFFFFFDu));
+    a.Emit(Mov, A(vb), R(3));    // B = dest[u - 3]
+    a.Emit(Mov, R(1), A(va));
+    a.Emit(Sub, R(1), A(vb));
+    Abs(a, 1);
+    a.Emit(Mov, A(pa), R(1));    // |p - prev| = |A - B|
+    a.Emit(Mov, R(1), R(6));
+    a.Emit(Sub, R(1), A(vb));
+    Abs(a, 1);
+    a.Emit(Mov, A(pb), R(1));    // |p - A| = |prev - B|
+    a.Emit(Mov, R(1), R(6));
+    a.Emit(Add, R(1), A(va));
+    a.Emit(Sub, R(1), A(vb));
+    a.Emit(Sub, R(1), A(vb));
+    Abs(a, 1);
+    a.Emit(Mov, A(pc), R(1));    // |p - B| = |prev + A - 2B|
+    a.Emit(Mov, R(3), R(6));
+    a.Emit(Mov, R(1), A(pa));
+    a.Emit(Cmp, R(1), A(pb));
+    a.Emit(Ja, L(notPrev));
+    a.Emit(Cmp, R(1), A(pc));
+    a.Emit(Jbe, L(store));
+    a.Bind(notPrev);
+    a.Emit(Mov, R(1), A(pb));
+    a.Emit(Cmp, R(1), A(pc));
+    a.Emit(Ja, L(useB));
+    a.Emit(Mov, R(3), A(va));
+    a.Emit(Jmp, L(store));
+    a.Bind(useB);
+    a.Emit(Mov, R(3), A(vb));
+    a.Bind(store);
+    a.Emit(Movzx, R(1), M(2));
+    a.Emit(Inc, R(2));
+    a.Emit(Sub, R(3), R(1));
+    a.Emit(And, R(3), I(0xFF));
+    a.Emit(Mov, R(6), R(3));
+    a.Emit(Mov, R(1), R(5));
+    a.Emit(Add, R(1), R(4));
+    a.EmitB(Mov, M(1), R(6));    // dest[i] = prev
+    a.Emit(Add, R(5), I(3));
+    a.Emit(Jmp, L(pixel));
+    a.Bind(nextColour);
+    a.Emit(Mov, R(1), A(colour));
+    a.Emit(Inc, R(1));
+    a.Emit(Mov, A(colour), R(1));
+    a.Emit(Cmp, R(1), I(3));
+    a.Emit(Jb, L(colourLoop));
+    // Green back into red and blue: i = g, g + 3, ... while i < n - 2 (signed).
+    a.Emit(Mov, R(5), A(green));
+    a.Emit(Cmp, R(5), R(4));
+    a.Emit(Jae, L(end));
+    a.Emit(Mov, R(1), R(4));
+    a.Emit(Sub, R(1), I(2));
+    a.Bind(greenLoop);
+    a.Emit(Cmp, R(5), R(1));
+    a.Emit(Jns, L(end));
+    a.Emit(Mov, R(6), R(5));
+    a.Emit(Add, R(6), R(4));
+    a.Emit(Movzx, R(3), M(6, 1));
+    a.EmitB(Add, M(6), R(3));
+    a.EmitB(Add, M(6, 2), R(3));
+    a.Emit(Add, R(5), I(3));
+    a.Emit(Jmp, L(greenLoop));
+    a.Bind(end);
+    a.Emit(Ret);
+    return a;
+}
+
+// r0 = channels, r4 = n, r2 = source index, r5 = i, r6 = channel; the predictor state
+// in scratch memory: prev, delta, d1..d3, k1..k3, e0..e6, count.
+Assembler AudioProgram() {
+    const uint32_t prev = kScratch, delta = kScratch + 4, d1 = kScratch + 8, d2 = kScratch + 12,
+                   d3 = kScratch + 16, k = kScratch + 20 /* k1..k3 */, e = kScratch + 32 /* e0..e6 */,
+                   count = kScratch + 60, channel = kScratch + 64, out = kScratch + 68, v = kScratch + 72;
+    Assembler a;
+    const int channelLoop = a.NewLabel(), sample = a.NewLabel(), nextChannel = a.NewLabel(), end = a.NewLabel(),
+              noAdapt = a.NewLabel(), findMin = a.NewLabel(), notLess = a.NewLabel(), clear = a.NewLabel(),
+              increase = a.NewLabel(), adapted = a.NewLabel(), clearState = a.NewLabel();
+    a.Emit(Mov, M(3, kOutputPosition), R(4));
+    a.Emit(Cmp, R(4), I(kCopyingLimit));  // negative n too: nothing more
+    a.Emit(Jae, L(end));
+    a.Emit(vmasm::Test, R(0), R(0));      // channels <= 0: none
+    a.Emit(Js, L(end));
+    a.Emit(Xor, R(2), R(2));
+    a.Emit(Mov, A(channel), I(0));
+    a.Bind(channelLoop);
+    a.Emit(Mov, R(6), A(channel));
+    a.Emit(Cmp, R(6), R(0));
+    a.Emit(Jae, L(end));
+    a.Emit(Cmp, R(6), R(4));             // channels past n hold no bytes
+    a.Emit(Jae, L(end));
+    // Fresh predictor state: 19 words from prev to count.
+    a.Emit(Mov, R(1), I(prev));
+    a.Bind(clearState);
+    a.Emit(Mov, M(1), I(0));
+    a.Emit(Add, R(1), I(4));
+    a.Emit(Cmp, R(1), I(count + 4));
+    a.Emit(Jb, L(clearState));
+    a.Emit(Mov, R(5), R(6));
+    a.Bind(sample);
+    a.Emit(Cmp, R(5), R(4));
+    a.Emit(Jae, L(nextChannel));
+    // d3 = d2; d2 = delta - d1; d1 = delta
+    a.Emit(Mov, R(1), A(d2));
+    a.Emit(Mov, A(d3), R(1));
+    a.Emit(Mov, R(1), A(delta));
+    a.Emit(Sub, R(1), A(d1));
+    a.Emit(Mov, A(d2), R(1));
+    a.Emit(Mov, R(1), A(delta));
+    a.Emit(Mov, A(d1), R(1));
+    // p = ((8 prev + k1 d1 + k2 d2 + k3 d3) >> 3) & 0xFF
+    a.Emit(Mov, R(3), A(prev));
+    a.Emit(Shl, R(3), I(3));
+    for (uint32_t j = 0; j < 3; ++j) {
+        a.Emit(Mov, R(1), A(k + 4 * j));
+        a.Emit(Mul, R(1), A(d1 + 4 * j));
+        a.Emit(Add, R(3), R(1));
+    }
+    a.Emit(Shr, R(3), I(3));
+    a.Emit(And, R(3), I(0xFF));
+    // out = (p - b) & 0xFF; dest[i] = out
+    a.Emit(Movzx, R(1), M(2));
+    a.Emit(Inc, R(2));
+    a.Emit(Movsx, R(6), M(2, 0xFFFFFFFFu));  // b as a signed byte (the channel is in memory)
+    a.Emit(Shl, R(6), I(3));
+    a.Emit(Mov, A(v), R(6));                     // v = b * 8
+    a.Emit(Sub, R(3), R(1));
+    a.Emit(And, R(3), I(0xFF));
+    a.Emit(Mov, A(out), R(3));
+    a.Emit(Mov, R(1), R(5));
+    a.Emit(Add, R(1), R(4));
+    a.EmitB(Mov, M(1), R(3));
+    // delta = (out - prev) as a signed byte; prev = out
+    a.Emit(Sub, R(3), A(prev));
+    a.Emit(Shl, R(3), I(24));
+    a.Emit(Sar, R(3), I(24));
+    a.Emit(Mov, A(delta), R(3));
+    a.Emit(Mov, R(3), A(out));
+    a.Emit(Mov, A(prev), R(3));
+    // Error sums: e0 += |v|, e(2j+1) += |v - dj|, e(2j+2) += |v + dj|.
+    a.Emit(Mov, R(1), A(v));
+    Abs(a, 1);
+    a.Emit(Add, A(e), R(1));
+    for (uint32_t j = 0; j < 3; ++j) {
+        a.Emit(Mov, R(1), A(v));
+        a.Emit(Sub, R(1), A(d1 + 4 * j));
+        Abs(a, 1);
+        a.Emit(Add, A(e + 4 * (2 * j + 1)), R(1));
+        a.Emit(Mov, R(1), A(v));
+        a.Emit(Add, R(1), A(d1 + 4 * j));
+        Abs(a, 1);
+        a.Emit(Add, A(e + 4 * (2 * j + 2)), R(1));
+    }
+    // Every 32 samples (from the first): the smallest sum moves its weight.
+    a.Emit(Mov, R(1), A(count));
+    a.Emit(vmasm::Test, R(1), I(31));
+    a.Emit(Jnz, L(noAdapt));
+    a.Emit(Xor, R(3), R(3));          // best index
+    a.Emit(Mov, R(1), I(1));
+    a.Bind(findMin);
+    a.Emit(Mov, R(6), R(1));
+    a.Emit(Shl, R(6), I(2));
+    a.Emit(Mov, R(6), M(6, e));       // e[j]
+    a.Emit(Push, R(1));
+    a.Emit(Mov, R(1), R(3));
+    a.Emit(Shl, R(1), I(2));
+    a.Emit(Cmp, R(6), M(1, e));       // e[j] < e[best] (sums are never negative)
+    a.Emit(Pop, R(1));
+    a.Emit(Jae, L(notLess));
+    a.Emit(Mov, R(3), R(1));
+    a.Bind(notLess);
+    a.Emit(Inc, R(1));
+    a.Emit(Cmp, R(1), I(7));
+    a.Emit(Jb, L(findMin));
+    a.Emit(Xor, R(1), R(1));
+    a.Bind(clear);
+    a.Emit(Mov, M(1, e), I(0));
+    a.Emit(Add, R(1), I(4));
+    a.Emit(Cmp, R(1), I(28));
+    a.Emit(Jb, L(clear));
+    a.Emit(vmasm::Test, R(3), R(3));
+    a.Emit(Jz, L(noAdapt));
+    a.Emit(Mov, R(1), R(3));          // weight address: k + 4 * ((best - 1) / 2)
+    a.Emit(Dec, R(1));
+    a.Emit(Shr, R(1), I(1));
+    a.Emit(Shl, R(1), I(2));
+    a.Emit(Add, R(1), I(k));
+    a.Emit(Mov, R(6), M(1));
+    a.Emit(vmasm::Test, R(3), I(1));
+    a.Emit(Jz, L(increase));
+    a.Emit(Cmp, R(6), I(0xFFFFFFF0u));  // odd: k -= 1 if k >= -16
+    a.Emit(Js, L(adapted));
+    a.Emit(Dec, R(6));
+    a.Emit(Jmp, L(adapted));
+    a.Bind(increase);                   // even: k += 1 if k < 16
+    a.Emit(Cmp, R(6), I(16));
+    a.Emit(Jns, L(adapted));
+    a.Emit(Inc, R(6));
+    a.Bind(adapted);
+    a.Emit(Mov, M(1), R(6));
+    a.Bind(noAdapt);
+    a.Emit(Mov, R(1), A(count));
+    a.Emit(Inc, R(1));
+    a.Emit(Mov, A(count), R(1));
+    a.Emit(Add, R(5), R(0));
+    a.Emit(Jmp, L(sample));
+    a.Bind(nextChannel);
+    a.Emit(Mov, R(6), A(channel));
+    a.Emit(Inc, R(6));
+    a.Emit(Mov, A(channel), R(6));
+    a.Emit(Jmp, L(channelLoop));
+    a.Bind(end);
+    a.Emit(Ret);
+    return a;
+}
+
 std::vector<uint8_t> StandardProgramCode(uint32_t kind, bool* genuine) {
     Assembler program;
     bool written = true;
@@ -229,7 +494,9 @@ std::vector<uint8_t> StandardProgramCode(uint32_t kind, bool* genuine) {
     case 3: program = ItaniumProgram(); break;
     case 6: program = ByteDeltaProgram(); break;
     case 7: program = CaseRestoreProgram(); break;
-    default: written = false; break;  // RgbImage, AudioPredict: not written here
+    case 4: program = RgbProgram(); break;
+    case 5: program = AudioProgram(); break;
+    default: written = false; break;
     }
     for (const StandardShape& shape : kShapes) {
         if (shape.kind != kind) continue;

@@ -19,6 +19,8 @@ vmasm::Assembler X86Program(bool jumpsToo);  // E8 (and E9) operands back to rel
 vmasm::Assembler ByteDeltaProgram();         // r0 channels, planar differences
 vmasm::Assembler CaseRestoreProgram();       // 2-escapes back to upper case
 vmasm::Assembler ItaniumProgram();           // IA-64 branch targets
+vmasm::Assembler RgbProgram();               // r0 row bytes, r1 green offset
+vmasm::Assembler AudioProgram();             // r0 channels
 
 // The code of a standard kind (1..7), fitted to the standard length and CRC-32 so the
 // module recognises it. *genuine (optional) tells whether it is the genuine program of

@@ -184,6 +184,32 @@ TEST(StandardFilterPrograms, InterpretedProgramsMatchTheRoutines) {
         Bytes text = block;
         for (uint8_t& b : text) b = random() % 6 == 0 ? 2 : uint8_t('a' + random() % 26);
         EXPECT_EQ(RunInterpreted(filterprograms::CaseRestoreProgram(), text), RunNative(CaseRestore, text));
+        const uint32_t row = 3 * (1 + random() % 40) + (round == 3 ? 1 : 0);
+        const uint32_t green = random() % 4;
+        EXPECT_EQ(RunInterpreted(filterprograms::RgbProgram(), block, {row, green}),
+                  RunNative(RgbImage, block, {row, green}));
+        EXPECT_EQ(RunInterpreted(filterprograms::AudioProgram(), block, {channels}),
+                  RunNative(AudioPredict, block, {channels}));
+    }
+}
+
+// The guards hold for the interpreted programs as for the routines.
+TEST(StandardFilterPrograms, InterpretedProgramsMatchTheRoutinesOnCorruptRegisters) {
+    const Bytes block(500, 0x35);
+    const struct {
+        uint32_t kind;
+        std::vector<uint32_t> regs;
+    } cases[] = {
+        {RgbImage, {0, 1}}, {RgbImage, {2, 1}}, {RgbImage, {0x80000000u, 1}}, {RgbImage, {9, 0xFFFFFFFFu}},
+        {RgbImage, {0x7FFFFFFFu, 0x7FFFFFFFu}}, {ByteDelta, {0x7FFFFFFFu}}, {ByteDelta, {0}},
+        {ByteDelta, {0xFFFFFFFFu}}, {AudioPredict, {0x7FFFFFFFu}}, {AudioPredict, {0}}, {AudioPredict, {0xFFFFFFFFu}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind * 1000 + c.regs[0]);
+        const vmasm::Assembler program = c.kind == RgbImage    ? filterprograms::RgbProgram()
+                                         : c.kind == ByteDelta ? filterprograms::ByteDeltaProgram()
+                                                               : filterprograms::AudioProgram();
+        EXPECT_EQ(RunInterpreted(program, block, c.regs), RunNative(c.kind, block, c.regs));
     }
 }
 
