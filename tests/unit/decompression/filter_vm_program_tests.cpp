@@ -128,9 +128,9 @@ TEST(FilterVmProgram, RetToAnAddressFromMemoryAndStackWrap) {
     a.Emit(Push, I(0x55));
     a.Emit(Push, I(0x66));
     a.Emit(Mov, R(0), A(0x3FFFC));
-    a.Emit(Mov, R(7), I(0x3FFF0));  // ret finds 0 there: jump to command 0? no: to index 0x...
-    a.Emit(Mov, A(0x3FFF0), I(1000));
-    a.Emit(Ret);  // 1000 >= command count: success
+    a.Emit(Mov, R(7), I(0x3FFF0));
+    a.Emit(Mov, A(0x3FFF0), I(1000));  // the return address ret finds
+    a.Emit(Ret);                       // 1000 >= command count: success
     VmRig rig;
     rig.Prepare(a.Finish());
     EXPECT_TRUE(rig.vm.RunCommands(rig.program.commands.data, rig.program.commandCount));

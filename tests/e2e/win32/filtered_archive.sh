@@ -1,0 +1,27 @@
+#!/bin/sh
+# setup.exe -s extracts files the packer ran through its filters: x86 programs (the
+# cross compiler's own i686 DLLs when installed, this machine's ELF programs otherwise)
+# through the x86 filter, and a sound through the delta filter, plain and solid.
+. "$(dirname "$0")/lib/common.sh"
+
+tree=$WORK/tree
+mkdir -p "$tree/bin"
+for f in /usr/i686-w64-mingw32/lib/*.dll /usr/bin/ls /usr/bin/cp; do
+    [ -f "$f" ] && cp "$f" "$tree/bin/"
+done
+awk 'BEGIN { for (i = 0; i < 60000; i++) printf "%c%c", int(100 + 90 * sin(i / 30)), int(100 + 80 * sin(i / 47)) }' \
+    >"$tree/tone.raw"
+for mode in plain solid; do
+    solid=""
+    [ "$mode" = solid ] && solid=-s
+    pack -m3 $solid --filter=auto "$WORK/$mode.quz" "$tree/."
+    pack -m3 $solid --filter=delta:2 "$WORK/$mode-delta.quz" "$tree/."
+    for archive in "$mode" "$mode-delta"; do
+        make_sfx "$WORK/$archive.quz" "$WORK/$archive.exe"
+        mkdir "$WORK/out-$archive"
+        start_module "$WORK/out-$archive" "$WORK/$archive.exe" -s
+        expect_exit 0 120
+        same_tree "$tree" "$WORK/out-$archive"
+    done
+done
+note "ok"
