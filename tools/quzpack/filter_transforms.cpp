@@ -8,6 +8,7 @@
 
 namespace {
 
+constexpr uint32_t kX86CallKind = 1; // X86Call
 constexpr uint32_t kX86Kind = 2;     // X86CallJump
 constexpr uint32_t kDeltaKind = 6;   // ByteDelta
 // Largest blocks the module's routines filter (they leave blocks at the limit alone).
@@ -76,6 +77,24 @@ uint32_t TrialDeltaChannels(const uint8_t* data, size_t size, uint32_t only) {
     return bestChannels;
 }
 
+// The x86 kind for one block: E8 (and E9) operands that, taken as relative targets, land
+// inside the file mark code; a block where fewer than half of them do is left alone.
+uint32_t X86KindForBlock(const uint8_t* block, uint32_t n, uint32_t fileOffset, size_t fileSize) {
+    constexpr uint32_t kMinOpcodes = 16;
+    uint32_t total[2] = {0, 0}, inside[2] = {0, 0};
+    for (uint32_t i = 0; n > 4 && i < n - 4;) {
+        const uint8_t b = block[i++];
+        if (b != 0xE8 && b != 0xE9) continue;
+        const int64_t target = int64_t(fileOffset) + i + 4 + int32_t(Get32(block + i));
+        total[b - 0xE8]++;
+        if (target >= 0 && target < int64_t(fileSize)) inside[b - 0xE8]++;
+        i += 4;
+    }
+    const bool calls = total[0] >= kMinOpcodes && inside[0] * 2 >= total[0];
+    const bool jumps = total[1] >= kMinOpcodes && inside[1] * 2 >= total[1];
+    return calls ? (jumps ? kX86Kind : kX86CallKind) : 0;
+}
+
 }  // namespace
 
 bool ParseFilterMode(const std::string& text, FilterMode* mode, uint32_t* channels) {
@@ -127,7 +146,7 @@ FilterChoice ChooseFilter(const uint8_t* data, size_t size, FilterMode mode, uin
         if (channels == 0) channels = TrialDeltaChannels(data, size, 0);
         return {kDeltaKind, channels == 0 ? 1 : channels};  // forced: used even without a gain
     }
-    if (LooksLikeX86Executable(data, size)) return {kX86Kind, 0};
+    if (LooksLikeX86Executable(data, size)) return {kX86Kind, 0, true};
     // Fixed-width records: a trial decides, with the format's own width tried first.
     uint32_t known = WaveFrameBytes(data, size);
     if (known == 0) known = BitmapPixelBytes(data, size);
@@ -178,19 +197,23 @@ bool ApplyFilter(std::vector<uint8_t>& data, const FilterChoice& choice, std::ve
     if (choice.kind == 0) return true;
     if (data.size() >= 0x7FFFFFFFu) return false;
     const uint32_t size = uint32_t(data.size());
-    uint32_t limit = choice.kind == kX86Kind ? kX86BlockLimit : kDeltaBlockLimit;
+    const bool x86 = choice.kind == kX86Kind || choice.kind == kX86CallKind;
+    uint32_t limit = x86 ? kX86BlockLimit : kDeltaBlockLimit;
     if (choice.kind == kDeltaKind) limit -= limit % choice.channels;  // blocks keep the channel phase
     std::vector<uint8_t> planar;
     for (uint32_t at = 0; at < size; at += limit) {
         const uint32_t n = std::min(limit, size - at);
-        if (choice.kind == kX86Kind) {
-            if (!ForwardX86(data.data() + at, n, at, true)) return false;
+        if (x86) {
+            const uint32_t kind = choice.perBlock ? X86KindForBlock(data.data() + at, n, at, size) : choice.kind;
+            if (kind == 0) continue;
+            if (!ForwardX86(data.data() + at, n, at, kind == kX86Kind)) return false;
+            blocks->push_back(FilterBlock{at, n, kind, 0});
         } else {
             planar.resize(n);
             ForwardDelta(data.data() + at, n, choice.channels, planar.data());
             std::copy(planar.begin(), planar.end(), data.begin() + at);
+            blocks->push_back(FilterBlock{at, n, choice.kind, choice.channels});
         }
-        blocks->push_back(FilterBlock{at, n, choice.kind, choice.channels});
     }
     return true;
 }

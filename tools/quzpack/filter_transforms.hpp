@@ -17,8 +17,11 @@ enum class FilterMode {
 };
 
 struct FilterChoice {
-    uint32_t kind = 0;      // standard kind (X86CallJump = 2, ByteDelta = 6), 0: none
+    uint32_t kind = 0;      // standard kind (X86Call = 1, X86CallJump = 2, ByteDelta = 6), 0: none
     uint32_t channels = 0;  // ByteDelta
+    // x86: each block gets the call filter, the call+jump filter or none, by how many of
+    // its E8/E9 operands point inside the file (code) rather than anywhere (data).
+    bool perBlock = false;
 };
 
 // One filtered block of a file.
