@@ -85,6 +85,29 @@ TEST(FilterRoundTrip, ModesAndExecutableDetection) {
     EXPECT_FALSE(LooksLikeX86Executable(pe.data(), pe.size()));
 }
 
+// Per block, the automatic x86 choice filters code (operands pointing inside the file)
+// and leaves data alone (E8 bytes followed by arbitrary values).
+TEST(FilterRoundTrip, AutomaticX86ChoiceFiltersCodeBlocksOnly) {
+    std::mt19937 random(8);
+    Bytes data(0x3BFFF * 2, 0x90);
+    for (size_t i = 0; i + 5 < 0x3BFFF; i += 40) {  // block 0: calls into the file
+        data[i] = 0xE8;
+        const uint32_t rel = uint32_t(random() % 0x30000) - uint32_t(i);
+        for (int k = 0; k < 4; ++k) data[i + 1 + k] = uint8_t(rel >> (8 * k));
+    }
+    for (size_t i = 0x3BFFF; i + 5 < data.size(); i += 40) {  // block 1: E8 then noise
+        data[i] = 0xE8;
+        for (int k = 1; k <= 4; ++k) data[i + k] = uint8_t(random() | 0x80);
+    }
+    const Bytes original = data;
+    std::vector<FilterBlock> blocks;
+    ASSERT_TRUE(ApplyFilter(data, FilterChoice{X86CallJump, 0, true}, &blocks));
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].fileOffset, 0u);
+    EXPECT_EQ(blocks[0].kind, uint32_t(X86Call));  // no E9 at all: calls only
+    EXPECT_TRUE(std::equal(data.begin() + 0x3BFFF, data.end(), original.begin() + 0x3BFFF));
+}
+
 // Encodes files with a filter through the packer's LZ encoder and decodes them.
 TEST(FilterRoundTrip, FilteredStreamsDecodePlainAndSolid) {
     const Bytes first = CodeLike(600000, 1);  // three x86 blocks
