@@ -17,7 +17,7 @@
 #include "decompression/filter_vm.hpp"
 #include "decompression/lz_decoder.hpp"
 #include "decompression/standard_filters.hpp"
-#include "extraction/data_pipe.hpp"
+#include "archive/data_pipe.hpp"
 #include "quzpack/filter_programs.hpp"
 #include "quzpack/filter_transforms.hpp"
 #include "quzpack/lz_encoder.hpp"

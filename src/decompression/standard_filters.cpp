@@ -3,7 +3,7 @@
 #include "decompression/standard_filters.hpp"
 
 #include "decompression/filter_vm.hpp"
-#include "integrity/crc32.hpp"
+#include "foundation/crc32.hpp"
 
 const StandardProgramId kStandardPrograms[kStandardProgramCount] = {
     {X86Call, 53, 0xAD576887u},       {X86CallJump, 57, 0x3CD7E57Eu}, {ItaniumBranch, 120, 0x3769893Fu},
