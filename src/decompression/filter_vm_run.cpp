@@ -44,9 +44,11 @@ bool FilterVm::RunCommands(VmCommand* commands, int32_t count) {
         uint8_t* const p2 = c.op2.kind == OperandMemory ? mem + ((r[c.op2.value] + c.op2.base) & kVmMemoryMask)
                                                         : c.op2.target;
         const bool byteMode = c.byteMode;
-// Values of the operands and the store of a result, by byte mode.
-#define VM_X (byteMode ? uint32_t(*p1) : Load32(p1))
-#define VM_Y (byteMode ? uint32_t(*p2) : Load32(p2))
+        // Both operand values, read once before the command changes anything (every
+        // pointer is valid: a register, a value field or inside the memory).
+        const uint32_t x = byteMode ? uint32_t(*p1) : Load32(p1);
+        const uint32_t y = byteMode ? uint32_t(*p2) : Load32(p2);
+// The store of a result, by byte mode.
 #define VM_STORE(value)                  \
     do {                                 \
         if (byteMode) {                  \
@@ -58,24 +60,21 @@ bool FilterVm::RunCommands(VmCommand* commands, int32_t count) {
 
         switch (c.opcode) {
         case VmMov:
-            VM_STORE(VM_Y);
+            VM_STORE(y);
             break;
         case VmCmp: {
-            const uint32_t x = VM_X;
-            const uint32_t res = x - VM_Y;
+            const uint32_t res = x - y;
             flags = res == 0 ? kVmFlagZ : ((res > x ? kVmFlagC : 0) | (res & kVmFlagS));
             break;
         }
         case VmAdd: {
-            const uint32_t x = VM_X;
-            const uint32_t res = x + VM_Y;
+            const uint32_t res = x + y;
             flags = res == 0 ? kVmFlagZ : ((res < x ? kVmFlagC : 0) | (res & kVmFlagS));
             VM_STORE(res);
             break;
         }
         case VmSub: {
-            const uint32_t x = VM_X;
-            const uint32_t res = x - VM_Y;
+            const uint32_t res = x - y;
             flags = res == 0 ? kVmFlagZ : ((res > x ? kVmFlagC : 0) | (res & kVmFlagS));
             VM_STORE(res);
             break;
@@ -87,13 +86,13 @@ bool FilterVm::RunCommands(VmCommand* commands, int32_t count) {
             if (!(flags & kVmFlagZ)) goto jump;
             break;
         case VmInc: {
-            const uint32_t res = VM_X + 1;
+            const uint32_t res = x + 1;
             VM_STORE(res);
             flags = ZeroOrSign(res);
             break;
         }
         case VmDec: {
-            const uint32_t res = VM_X - 1;
+            const uint32_t res = x - 1;
             VM_STORE(res);
             flags = ZeroOrSign(res);
             break;
@@ -101,25 +100,25 @@ bool FilterVm::RunCommands(VmCommand* commands, int32_t count) {
         case VmJmp:
             goto jump;
         case VmXor: {
-            const uint32_t res = VM_X ^ VM_Y;
+            const uint32_t res = x ^ y;
             flags = ZeroOrSign(res);
             VM_STORE(res);
             break;
         }
         case VmAnd: {
-            const uint32_t res = VM_X & VM_Y;
+            const uint32_t res = x & y;
             flags = ZeroOrSign(res);
             VM_STORE(res);
             break;
         }
         case VmOr: {
-            const uint32_t res = VM_X | VM_Y;
+            const uint32_t res = x | y;
             flags = ZeroOrSign(res);
             VM_STORE(res);
             break;
         }
         case VmTest:
-            flags = ZeroOrSign(VM_X & VM_Y);
+            flags = ZeroOrSign(x & y);
             break;
         case VmJs:
             if (flags & kVmFlagS) goto jump;
@@ -139,18 +138,16 @@ bool FilterVm::RunCommands(VmCommand* commands, int32_t count) {
         case VmJae:
             if (!(flags & kVmFlagC)) goto jump;
             break;
-        case VmPush: {
-            const uint32_t value = Load32(p1);
+        case VmPush:
             r[7] -= 4;
-            Store32(mem + (r[7] & kVmMemoryMask), value);
+            Store32(mem + (r[7] & kVmMemoryMask), x);
             break;
-        }
         case VmPop:
             Store32(p1, Load32(mem + (r[7] & kVmMemoryMask)));
             r[7] += 4;
             break;
         case VmCall:
-            target = Load32(p1);
+            target = x;
             r[7] -= 4;
             Store32(mem + (r[7] & kVmMemoryMask), ip + 1);
             goto transfer;
@@ -161,31 +158,28 @@ bool FilterVm::RunCommands(VmCommand* commands, int32_t count) {
             r[7] += 4;
             goto transfer;
         case VmNot:
-            VM_STORE(~VM_X);
+            VM_STORE(~x);
             break;
         case VmShl: {
-            const uint32_t x = VM_X, y = VM_Y;
             const uint32_t res = x << (y & 31);
             flags = ZeroOrSign(res) | (((x << ((y - 1) & 31)) & 0x80000000u) ? kVmFlagC : 0);
             VM_STORE(res);
             break;
         }
         case VmShr: {
-            const uint32_t x = VM_X, y = VM_Y;
             const uint32_t res = x >> (y & 31);
             flags = ZeroOrSign(res) | ((x >> ((y - 1) & 31)) & kVmFlagC);
             VM_STORE(res);
             break;
         }
         case VmSar: {
-            const uint32_t x = VM_X, y = VM_Y;
             const uint32_t res = uint32_t(int32_t(x) >> (y & 31));
             flags = ZeroOrSign(res) | ((x >> ((y - 1) & 31)) & kVmFlagC);
             VM_STORE(res);
             break;
         }
         case VmNeg: {
-            const uint32_t res = 0 - VM_X;
+            const uint32_t res = 0 - x;
             flags = res == 0 ? kVmFlagZ : (kVmFlagC | (res & kVmFlagS));
             VM_STORE(res);
             break;
@@ -214,8 +208,6 @@ bool FilterVm::RunCommands(VmCommand* commands, int32_t count) {
             Store32(p1, uint32_t(int32_t(int8_t(*p2))));
             break;
         case VmXchg: {
-            const uint32_t x = VM_X;
-            const uint32_t y = VM_Y;
             VM_STORE(y);
             if (byteMode) {
                 *p2 = uint8_t(x);
@@ -225,31 +217,28 @@ bool FilterVm::RunCommands(VmCommand* commands, int32_t count) {
             break;
         }
         case VmMul: {
-            const uint32_t res = VM_X * VM_Y;
+            const uint32_t res = x * y;
             VM_STORE(res);
             break;
         }
         case VmDiv: {
-            const uint32_t y = VM_Y;
             if (y != 0) {
-                const uint32_t res = VM_X / y;
+                const uint32_t res = x / y;
                 VM_STORE(res);
             }
             break;
         }
         case VmAdc: {
-            const uint32_t x = VM_X;
             const uint32_t carry = flags & kVmFlagC;
-            const uint32_t res = x + VM_Y + carry;
+            const uint32_t res = x + y + carry;
             flags = res == 0 ? kVmFlagZ
                              : (((res < x || (res == x && carry)) ? kVmFlagC : 0) | (res & kVmFlagS));
             VM_STORE(res);
             break;
         }
         case VmSbb: {
-            const uint32_t x = VM_X;
             const uint32_t carry = flags & kVmFlagC;
-            const uint32_t res = x - VM_Y - carry;
+            const uint32_t res = x - y - carry;
             flags = res == 0 ? kVmFlagZ
                              : (((res > x || (res == x && carry)) ? kVmFlagC : 0) | (res & kVmFlagS));
             VM_STORE(res);
@@ -261,8 +250,6 @@ bool FilterVm::RunCommands(VmCommand* commands, int32_t count) {
         default:  // nop, and codes no program can hold
             break;
         }
-#undef VM_X
-#undef VM_Y
 #undef VM_STORE
         --budget;
         // Every command list ends in ret, so this only guards against a list that does not.
@@ -270,7 +257,7 @@ bool FilterVm::RunCommands(VmCommand* commands, int32_t count) {
         continue;
 
     jump:
-        target = Load32(p1);
+        target = x;
     transfer:
         if (target >= end) return true;
         if (--budget <= 0) return false;

@@ -71,7 +71,10 @@ void RunX86Filter(uint8_t* memory, int32_t n, uint32_t fileOffset, bool jumpsToo
             const uint64_t x = (word ^ pattern) & keep;
             const uint64_t z = (x - kOnes) & ~x & kHighs;
             if (z != 0) {
-                i += int32_t(__builtin_ctzll(z) >> 3);
+                // Lowest set bit from 32-bit halves: a 64-bit count would call a
+                // library helper in the 32-bit build.
+                const uint32_t low = uint32_t(z);
+                i += int32_t((low != 0 ? __builtin_ctz(low) : 32 + __builtin_ctz(uint32_t(z >> 32))) >> 3);
                 break;
             }
             i += 8;
