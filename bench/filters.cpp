@@ -3,6 +3,9 @@
 // limit); then LZ decoding of x86 code packed with and without the x86 filter.
 //
 //   bench_filters [x86 file]      default: build/corpus/binary.bin, else /usr/bin/bash
+// (binary.bin concatenates libraries, some of them twice: the filter, which makes call
+// targets absolute in the file, turns such copies different and packs them worse; a
+// program on its own, such as /usr/bin/bash, shows the usual gain.)
 // Environment: BENCH_RUNS (repetitions, best time kept; default 5).
 #include <algorithm>
 #include <chrono>
@@ -168,7 +171,7 @@ int main(int argc, char** argv) {
     const Bytes plainPacked = EncodeLz(sample.data(), sample.size(), plainOptions, nullptr);
     Bytes filtered = sample;
     std::vector<FilterBlock> blocks;
-    ApplyFilter(filtered, FilterChoice{X86CallJump, 0}, &blocks);
+    ApplyFilter(filtered, FilterChoice{X86CallJump, 0, true}, &blocks);  // as the packer chooses
     LzEncoderOptions filterOptions = plainOptions;
     filterOptions.filterBlocks = &blocks;
     const Bytes filterPacked = EncodeLz(filtered.data(), filtered.size(), filterOptions, nullptr);
@@ -182,5 +185,14 @@ int main(int argc, char** argv) {
                 filterPacked.size(), filterExact ? "" : "  OUTPUT DIFFERS");
     std::printf("  filter decode time %+.1f%%, size %+.2f%%\n", (filterSeconds / plainSeconds - 1) * 100,
                 (double(filterPacked.size()) / double(plainPacked.size()) - 1) * 100);
+    // The filters' own share: copying each block into the machine and running it.
+    const double filterOnly = BestSeconds(runs, [&] {
+        for (const FilterBlock& b : blocks) {
+            vm.SetMemory(0, filtered.data() + b.fileOffset, b.length);
+            RunX86Filter(vm.memory, int32_t(b.length), b.fileOffset, b.kind == X86CallJump);
+        }
+    });
+    std::printf("  filters alone (%zu blocks)  %8.1f MB/s, %.1f%% of the plain decode time\n", blocks.size(),
+                MBps(double(sample.size()), filterOnly), filterOnly / plainSeconds * 100);
     return plainExact && filterExact ? 0 : 1;
 }
