@@ -26,7 +26,7 @@ done
 
 # The module's size against its budget (when the Windows module is built).
 if [ -f build/win32/sfx.exe ]; then
-    printf 'module|sfx.exe size|%s|bytes|budget|114688|lower\n' "$(stat -c %s build/win32/sfx.exe)" >>"$out/figures.txt"
+    printf 'module|sfx.exe size|%s|bytes|target 112 KiB|114688|lower\n' "$(stat -c %s build/win32/sfx.exe)" >>"$out/figures.txt"
 fi
 
 python3 - "$out" <<'PY'

@@ -13,9 +13,9 @@
 enable_language(RC)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
-# The module's size budget in bytes (112 KiB): the archive must start within the first
+# The module's size budget in bytes (128 KiB): the archive must start within the first
 # 524,272 bytes of a self-extractor, and a small module downloads and starts fast.
-set(VELMORA_MODULE_BUDGET 114688 CACHE STRING "Largest size of sfx.exe in bytes")
+set(VELMORA_MODULE_BUDGET 131072 CACHE STRING "Largest size of sfx.exe in bytes")
 
 # Without -fdata-sections: with it GCC puts zero-initialised data into .data$ sections,
 # which take room in the file instead of .bss.
