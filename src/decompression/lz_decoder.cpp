@@ -2,6 +2,7 @@
 #include "decompression/lz_decoder.hpp"
 
 #include "decompression/lz_match_copy.hpp"
+#include "decompression/ppm_model.hpp"
 #include "foundation/error_reporter.hpp"
 #include "foundation/memory.hpp"
 #include "foundation/strings.hpp"
@@ -21,7 +22,8 @@ LzDecoder::LzDecoder(DataPipe* dataPipe)
       expectedSize(0),
       writtenSize(0),
       lastLowDist(0),
-      lowDistRepeat(0) {
+      lowDistRepeat(0),
+      ppm(nullptr) {
     for (uint32_t& distance : recentDistances) distance = 0;
     MemFill(prevLengths, 0, sizeof(prevLengths));
     // Decoding before the first table set would read these: start them empty.
@@ -33,7 +35,10 @@ LzDecoder::LzDecoder(DataPipe* dataPipe)
     BuildHuffmanTable(none, 1, &lengthCodeTable);
 }
 
-LzDecoder::~LzDecoder() { MemFree(window); }
+LzDecoder::~LzDecoder() {
+    MemFree(window);
+    MemDelete(ppm);
+}
 
 void LzDecoder::InitWindow() {
     if (window == nullptr) {

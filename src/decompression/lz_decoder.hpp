@@ -16,8 +16,10 @@
 #include "decompression/filter_set.hpp"
 #include "decompression/huffman.hpp"
 #include "decompression/lz_code_tables.hpp"
+#include "decompression/ppm_range_decoder.hpp"
 
 class DataPipe;
+class PpmModel;
 
 constexpr uint32_t kWindowSize = 0x400000;
 constexpr uint32_t kWindowMask = kWindowSize - 1;
@@ -144,6 +146,11 @@ public:
 
     // Filter programs, waiting invocations and the machine that runs them.
     FilterSet filterSet;
+
+    // PPMd: the model (made by the first block header that asks for one, kept across
+    // files) and the range decoder of the current PPMd block.
+    PpmModel* ppm;
+    PpmRangeDecoder<LzDecoder> ppmCoder;
 
 private:
     void RunMainLoop();

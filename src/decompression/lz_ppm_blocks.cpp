@@ -10,12 +10,49 @@
 #include "decompression/lz_decoder.hpp"
 
 #include "decompression/lz_match_copy.hpp"
+#include "decompression/ppm_model.hpp"
+#include "decompression/ppm_model_coding.hpp"
+#include "foundation/error_reporter.hpp"
+#include "foundation/memory.hpp"
 
-// The PPMd model is not part of this build: a PPMd block cannot start, which stops
-// decoding as a failed block start does.
-bool LzDecoder::StartPpmBlock() { return false; }
+// PPMd block header, read byte by byte from the byte boundary where the LZ table set
+// would begin:
+//     flags  bit 7 = 1 (PPMd), bit 6 = an escape byte follows, bit 5 = new model
+//            (a memory byte follows), bits 0..4 = order (new model only)
+//     [mem]  heap size - 1 in MiB          (bit 5)
+//     [esc]  new ppmEscapeByte             (bit 6)
+//     4 bytes: the range decoder's first code bytes
+// Without bit 5 the model of an earlier block goes on, across files too; only the range
+// decoder starts anew. Order 1 frees the model.
+bool LzDecoder::StartPpmBlock() {
+    const uint32_t flags = ReadPackedByte();
+    const bool newModel = (flags & 0x20) != 0;
+    uint32_t megabytes = 0;
+    if (newModel)
+        megabytes = uint32_t(ReadPackedByte()) + 1;
+    else if (ppm == nullptr || !ppm->alloc.HasHeap())
+        return false;
+    if (flags & 0x40) ppmEscapeByte = ReadPackedByte();
+    ppmCoder.Start(this);
+    if (newModel) {
+        const int32_t order = PpmOrderFromFlags(flags);
+        if (order == 1) {
+            if (ppm != nullptr) ppm->Stop();
+            return false;
+        }
+        if (ppm == nullptr) {
+            ppm = MemNew<PpmModel>();
+            if (ppm == nullptr) errorReporter.OutOfMemory();
+        }
+        if (!ppm->Start(order, megabytes)) errorReporter.OutOfMemory();
+    }
+    return ppm->Exists();
+}
 
-int32_t LzDecoder::DecodePpmByte() { return -1; }
+int32_t LzDecoder::DecodePpmByte() {
+    if (ppm == nullptr) return -1;
+    return ppm->CodeByte(ppmCoder);
+}
 
 // PPMd matches reach 287 bytes, more than the main loop keeps free: hand the window on
 // first when the match would otherwise run onto bytes not yet handed on.
