@@ -97,7 +97,8 @@ if(NOT WIN32)
     add_library(quzpack_core STATIC ${quzpack_sources})
     target_include_directories(quzpack_core PUBLIC ${PROJECT_SOURCE_DIR}/tools ${PROJECT_SOURCE_DIR}/src)
     # The packer shares the format's pure rules with the module (CRC-32, key derivation,
-    # volume names); nothing that talks to the user interface is linked in.
+    # volume names) and the PPMd model and allocator; nothing that talks to the user
+    # interface is linked in.
     target_link_libraries(quzpack_core PUBLIC velmora_decompression)
     if(EXISTS ${PROJECT_SOURCE_DIR}/tools/quzpack/main.cpp)
         add_executable(quzpack ${PROJECT_SOURCE_DIR}/tools/quzpack/main.cpp)

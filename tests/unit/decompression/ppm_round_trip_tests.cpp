@@ -1,0 +1,132 @@
+// quzpack's PPMd encoder against the module's decoder: both drive the same model, so
+// every byte must come back, across restarts, orders, solid files and block switches.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "quzpack/ppmd_encoder.hpp"
+#include "unit/decompression/lz_test_support.hpp"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Random(size_t size, uint32_t seed) {
+    std::mt19937 random(seed);
+    Bytes bytes(size);
+    for (uint8_t& b : bytes) b = uint8_t(random());
+    return bytes;
+}
+
+// Text with a vocabulary large enough to grow many contexts.
+Bytes Text(size_t size, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<std::string> words;
+    for (int i = 0; i < 400; ++i) {
+        std::string w;
+        const int length = 2 + int(random() % 9);
+        for (int k = 0; k < length; ++k) w += char('a' + random() % 26);
+        words.push_back(w);
+    }
+    Bytes bytes;
+    while (bytes.size() < size) {
+        const std::string& w = words[(random() % 20) * (random() % 20)];
+        bytes.insert(bytes.end(), w.begin(), w.end());
+        bytes.push_back(random() % 12 == 0 ? '\n' : ' ');
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+// Code-like binary: small integers, repeated records, runs of zeros.
+Bytes Binary(size_t size, uint32_t seed) {
+    std::mt19937 random(seed);
+    Bytes bytes;
+    while (bytes.size() < size) {
+        const uint32_t kind = random() % 4;
+        if (kind == 0) bytes.insert(bytes.end(), 8 + random() % 40, 0);
+        for (int i = 0; i < 16; ++i) bytes.push_back(uint8_t(kind == 1 ? random() % 8 : 0x40 + i * kind));
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+Bytes Decode(const Bytes& packed, size_t size, bool solid = false, lztest::DecoderRig* rig = nullptr) {
+    lztest::DecoderRig own;
+    lztest::DecoderRig& r = rig != nullptr ? *rig : own;
+    return r.Decode(packed, int64_t(size), solid).output;
+}
+
+TEST(PpmRoundTrip, TextBinaryRandomAndTinyInputs) {
+    const struct {
+        const char* name;
+        Bytes data;
+    } cases[] = {
+        {"empty", Bytes()},
+        {"one byte", Bytes{'x'}},
+        {"escape bytes", Bytes(300, 2)},
+        {"all byte values", [] {
+             Bytes b;
+             for (int r = 0; r < 3; ++r)
+                 for (int i = 0; i < 256; ++i) b.push_back(uint8_t(i));
+             return b;
+         }()},
+        {"text", Text(300000, 1)},
+        {"binary", Binary(200000, 2)},
+        {"random", Random(100000, 3)},
+    };
+    for (const auto& c : cases) {
+        const Bytes packed = EncodePpmd(c.data.data(), c.data.size(), PpmdSettings{}, nullptr);
+        EXPECT_EQ(Decode(packed, c.data.size()), c.data) << c.name;
+    }
+}
+
+TEST(PpmRoundTrip, EveryStorableOrder) {
+    const Bytes data = Text(60000, 4);
+    for (int order = 2; order <= 64; ++order) {
+        if (!IsPpmdOrder(order)) continue;
+        PpmdSettings settings;
+        settings.order = order;
+        settings.megabytes = 4;
+        const Bytes packed = EncodePpmd(data.data(), data.size(), settings, nullptr);
+        EXPECT_EQ(Decode(packed, data.size()), data) << "order " << order;
+    }
+}
+
+TEST(PpmRoundTrip, TinyHeapRestartsManyTimesInOneFile) {
+    Bytes data = Text(600000, 5);
+    const Bytes noise = Random(200000, 6);
+    data.insert(data.begin() + 300000, noise.begin(), noise.end());
+    for (int order : {2, 8, 64}) {
+        PpmdSettings settings;
+        settings.order = order;
+        settings.megabytes = 1;
+        PpmdEncodeStats stats;
+        const Bytes packed = EncodePpmd(data.data(), data.size(), settings, nullptr, &stats);
+        EXPECT_GE(stats.restarts, order == 2 ? 1u : 4u) << "order " << order;
+        EXPECT_EQ(Decode(packed, data.size()), data) << "order " << order;
+    }
+}
+
+TEST(PpmRoundTrip, SolidFilesContinueTheModel) {
+    const Bytes files[] = {Text(50000, 7), Binary(30000, 8), Text(20000, 7), Bytes{'a', 2, 'b'}};
+    PpmdEncoderState state;
+    PpmdSettings settings;
+    settings.megabytes = 2;
+    lztest::DecoderRig rig;
+    size_t continuedSize = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        const bool solid = state.ContinuesStream();
+        const Bytes packed = EncodePpmd(files[i].data(), files[i].size(), settings, &state);
+        if (i == 2) continuedSize = packed.size();
+        EXPECT_EQ(solid, i > 0);
+        EXPECT_EQ(Decode(packed, files[i].size(), solid, &rig), files[i]) << "file " << i;
+    }
+    // The third file repeats the first: the continued model already knows it.
+    const Bytes alone = EncodePpmd(files[2].data(), files[2].size(), settings, nullptr);
+    EXPECT_LT(continuedSize * 2, alone.size());
+}
+
+}  // namespace
