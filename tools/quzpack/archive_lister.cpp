@@ -98,6 +98,7 @@ ArchiveListing ReadArchiveListing(const std::string& path, const HeaderDecryptor
         throw PackError(path + ": the headers are encrypted; give the password (-p or --password-env)");
 
     bool leading = true;  // still among the blocks right after the main header
+    bool streamIsPpmd = false;  // the coding of the current solid stream
     // A wrong password shows as garbage in the first encrypted header.
     auto damaged = [&](const std::string& problem) {
         if (encrypted && listing.entries.empty())
@@ -205,6 +206,18 @@ ArchiveListing ReadArchiveListing(const std::string& path, const HeaderDecryptor
             entry.time = DecodeModificationTime(dosTime, extension, extensionSize);
             entry.folder = !entry.service && (flags & EntryFlag::FolderMask) == EntryFlag::FolderMask;
             entry.dataOffset = pos + stored;
+            // A stream that starts with a PPMd block header (its first byte has the top bit
+            // set) is PPMd; a solid file goes on in the coding of its stream.
+            if (!entry.service && !entry.folder && entry.method != kMethodStored &&
+                !(flags & EntryFlag::Encrypted) && !(flags & EntryFlag::ContinuedFromPrevious)) {
+                if (flags & EntryFlag::Solid) {
+                    entry.ppmd = streamIsPpmd;
+                } else {
+                    uint8_t first = 0;
+                    streamIsPpmd = packed > 0 && input.ReadAt(pos + stored, &first, 1) == 1 && (first & 0x80);
+                    entry.ppmd = streamIsPpmd;
+                }
+            }
             next += packed;
             if (entry.service && entry.name == "CMT" && leading) {
                 listing.hasComment = true;
@@ -275,7 +288,7 @@ void PrintListing(const std::string& path, const ArchiveListing& listing, std::o
         flags += e.headerCheckFailed ? '!' : '.';
         out << std::setw(10) << e.size << "  " << std::setw(9) << e.packed << "  " << when << "  "
             << AttributeLetters(e.attributes, e.folder) << "  " << std::left << std::setw(6)
-            << (e.folder ? std::string("folder") : MethodName(e.method)) << std::right << "  " << flags
+            << (e.folder ? std::string("folder") : MethodName(e.method) + (e.ppmd ? ":ppm" : "")) << std::right << "  " << flags
             << "  " << e.name << "\n";
         if (e.folder) {
             ++folders;

@@ -35,6 +35,7 @@ struct ListedEntry {
     uint8_t hostSystem = 0;
     uint8_t unpackVersion = 0;
     uint8_t method = 0;
+    bool ppmd = false;           // the data is PPMd-coded (seen in unencrypted data only)
     bool headerCheckFailed = false;
     uint64_t dataOffset = 0;     // where the packed data starts in the file
 };

@@ -222,30 +222,19 @@ private:
         data.resize(done);
         const uint32_t crc = ~Crc32(0xFFFFFFFFu, data.data(), static_cast<uint32_t>(data.size()));
 
-        LzEncoderState* state = options_.solid ? &solidState_ : nullptr;
-        const bool continues = state != nullptr && state->ContinuesStream();
-        // A filter makes the data easier to pack; the module undoes it after decoding.
-        std::vector<uint8_t> filtered;
-        std::vector<FilterBlock> blocks;
-        const FilterChoice choice = ChooseFilter(data.data(), data.size(), options_.filterMode, options_.filterChannels);
-        if (choice.kind != 0) {
-            filtered = data;
-            if (!ApplyFilter(filtered, choice, &blocks)) blocks.clear();
-        }
-        LzEncoderOptions lz;
-        lz.level = options_.level;
-        lz.filterBlocks = blocks.empty() ? nullptr : &blocks;
-        const std::vector<uint8_t>& input = blocks.empty() ? data : filtered;
-        std::vector<uint8_t> encoded = EncodeLz(input.data(), input.size(), lz, state);
+        const bool continues = options_.solid && (solidState_.ContinuesStream() || solidPpmd_.ContinuesStream());
+        bool ppmd = false;
+        std::vector<uint8_t> encoded = Encode(data, ppmd);
         const std::vector<uint8_t>* body = &encoded;
-        if (state == nullptr && encoded.size() >= data.size()) {
+        if (!options_.solid && encoded.size() >= data.size()) {
             // Incompressible: stored costs less. (A solid stream cannot leave a file out.)
             body = &data;
         } else {
             fields.method = static_cast<uint8_t>(kMethodStored + options_.level);
             fields.flags |= kWindowBits4M;
             if (continues) fields.flags |= EntryFlag::Solid;
-            if (!blocks.empty()) summary_.filteredFiles++;
+            if (filtered_) summary_.filteredFiles++;
+            if (ppmd) ++summary_.ppmdFiles;
         }
         const bool encrypt = !options_.password.empty() && !body->empty();
         const CipherKey* key = encrypt ? &FileKey(fields) : nullptr;
@@ -306,6 +295,76 @@ private:
         part.Finish(crc, data.size());
     }
 
+    // One file through LZ, after the filter its content calls for: a filter makes the data
+    // easier to pack, and the module undoes it after decoding. filtered_ tells whether one was.
+    std::vector<uint8_t> EncodeLzFiltered(const std::vector<uint8_t>& data, LzEncoderState* state) {
+        std::vector<uint8_t> filtered;
+        std::vector<FilterBlock> blocks;
+        const FilterChoice choice = ChooseFilter(data.data(), data.size(), options_.filterMode, options_.filterChannels);
+        if (choice.kind != 0) {
+            filtered = data;
+            if (!ApplyFilter(filtered, choice, &blocks)) blocks.clear();
+        }
+        LzEncoderOptions lz;
+        lz.level = options_.level;
+        lz.filterBlocks = blocks.empty() ? nullptr : &blocks;
+        const std::vector<uint8_t>& input = blocks.empty() ? data : filtered;
+        filtered_ = !blocks.empty();
+        return EncodeLz(input.data(), input.size(), lz, state);
+    }
+
+    // One file through LZ or PPMd: PPMd when asked for; at level 5 whichever is smaller
+    // (for a solid stream, decided on its first file and kept).
+    std::vector<uint8_t> Encode(const std::vector<uint8_t>& data, bool& ppmd) {
+        filtered_ = false;
+        const PpmdSettings& settings = options_.ppmdSettings;
+        if (options_.solid) {
+            if (solidPpmd_.ContinuesStream()) {
+                ppmd = true;
+                return EncodePpmd(data.data(), data.size(), settings, &solidPpmd_);
+            }
+            if (solidState_.ContinuesStream() || (!options_.ppmd && options_.level < 5))
+                return EncodeLzFiltered(data, &solidState_);
+            if (options_.ppmd) {
+                ppmd = true;
+                return EncodePpmd(data.data(), data.size(), settings, &solidPpmd_);
+            }
+            std::vector<uint8_t> lz = EncodeLzFiltered(data, &solidState_);
+            std::vector<uint8_t> viaPpmd;
+            try {
+                viaPpmd = EncodePpmd(data.data(), data.size(), settings, &solidPpmd_);
+            } catch (const PackError&) {
+                solidPpmd_.Reset();
+                return lz;
+            }
+            if (viaPpmd.size() < lz.size()) {
+                solidState_.Reset();
+                ppmd = true;
+                filtered_ = false;
+                return viaPpmd;
+            }
+            solidPpmd_.Reset();
+            return lz;
+        }
+        if (options_.ppmd) {
+            ppmd = true;
+            return EncodePpmd(data.data(), data.size(), settings, nullptr);
+        }
+        std::vector<uint8_t> lz = EncodeLzFiltered(data, nullptr);
+        if (options_.level < 5) return lz;
+        try {
+            std::vector<uint8_t> viaPpmd = EncodePpmd(data.data(), data.size(), settings, nullptr);
+            if (viaPpmd.size() < lz.size()) {
+                ppmd = true;
+                filtered_ = false;
+                return viaPpmd;
+            }
+        } catch (const PackError&) {
+            // The model failed on this input: LZ it is.
+        }
+        return lz;
+    }
+
     void WriteComment() {
         const Bytes& text = options_.comment.text;
         EntryHeaderFields fields;
@@ -334,6 +393,8 @@ private:
     Salt fileSalt_{};
     CipherKey fileKey_;
     LzEncoderState solidState_;
+    PpmdEncoderState solidPpmd_;
+    bool filtered_ = false;  // the last file went through LZ after a filter
     BlockStream* stream_ = nullptr;
     PackSummary summary_;
     std::vector<bool> attachmentUsed_;

@@ -18,11 +18,14 @@
 #include "name_encoding.hpp"
 #include "output_volumes.hpp"
 #include "service_attachments.hpp"
+#include "ppmd_encoder.hpp"
 
 struct PackOptions {
     UnicodeNameForm nameForm = UnicodeNameForm::Compact;
     int level = 0;               // 0 stored, 1..5 compressed
     bool solid = false;
+    bool ppmd = false;           // PPMd for every compressed file; level 5 tries LZ and PPMd
+    PpmdSettings ppmdSettings;
     std::string password;        // empty: no encryption
     bool encryptHeaders = false; // every header after the main header (needs a password)
     bool saltPerFile = false;    // a fresh salt per file instead of one per run
@@ -44,6 +47,7 @@ struct PackSummary {
     uint64_t unpackedBytes = 0;
     uint64_t packedBytes = 0;
     uint64_t filteredFiles = 0;
+    uint64_t ppmdFiles = 0;            // files whose data is PPMd-coded
     std::vector<std::string> warnings;
 };
 

@@ -1,5 +1,7 @@
 #include "command_line.hpp"
 
+#include "ppmd_encoder.hpp"
+
 #include <cctype>
 
 namespace {
@@ -23,6 +25,33 @@ private:
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
+// A decimal number of at most 3 digits, or -1.
+int SmallNumber(const std::string& text) {
+    if (text.empty() || text.size() > 3) return -1;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// --ppmd, --ppmd=ORDER, --ppmd=ORDER:MB
+void ParsePpmd(const std::string& arg, CommandLine& line) {
+    line.ppmd = true;
+    if (arg == "--ppmd") return;
+    const std::string value = arg.substr(7);
+    const size_t colon = value.find(':');
+    const int order = SmallNumber(value.substr(0, colon));
+    if (!IsPpmdOrder(order))
+        throw UsageError("--ppmd order must be 2 to 16, or 19, 22, ... 64 (steps of 3)");
+    line.ppmdOrder = order;
+    if (colon == std::string::npos) return;
+    const int megabytes = SmallNumber(value.substr(colon + 1));
+    if (megabytes < 1 || megabytes > 256) throw UsageError("--ppmd memory must be 1 to 256 (MiB)");
+    line.ppmdMegabytes = uint32_t(megabytes);
+}
+
 void ParseAdd(ArgumentCursor& cursor, CommandLine& line) {
     std::vector<std::string> positional;
     bool optionsEnded = false;
@@ -34,6 +63,8 @@ void ParseAdd(ArgumentCursor& cursor, CommandLine& line) {
             optionsEnded = true;
         } else if (arg.size() == 3 && arg[1] == 'm' && arg[2] >= '0' && arg[2] <= '5') {
             line.level = arg[2] - '0';
+        } else if (arg == "--ppmd" || StartsWith(arg, "--ppmd=")) {
+            ParsePpmd(arg, line);
         } else if (arg == "-s") {
             line.solid = true;
         } else if (arg == "-p") {
@@ -185,6 +216,11 @@ std::string UsageText() {
            "  quzpack a [options] ARCHIVE FILES/FOLDERS...   write a new archive\n"
            "      -m0..-m5          method: 0 stores, 1 (fastest) to 5 (best) compress\n"
            "      -s                solid: compress all files as one stream\n"
+           "      --ppmd[=ORDER[:MB]]  PPMd context modelling for every file (good on text);\n"
+           "                        ORDER 2..16 or 19, 22, ... 64 (default 8), MB the model's\n"
+           "                        memory, 1..256 MiB (default 32): extracting needs as much\n"
+           "                        -m5 tries LZ and PPMd (with these settings) per file, or\n"
+           "                        on the first file of a solid stream, and keeps the smaller\n"
            "      -p                encrypt file data (the password is asked on the terminal)\n"
            "      -hp               encrypt file data and headers\n"
            "      --password-env NAME  take the password from environment variable NAME\n"

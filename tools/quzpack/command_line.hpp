@@ -29,6 +29,9 @@ struct CommandLine {
     std::string archive;
     std::vector<std::string> inputs;
     int level = -1;                 // -1: the default
+    bool ppmd = false;              // --ppmd[=ORDER[:MB]]: PPMd for every file
+    int ppmdOrder = 0;              // 0: the default
+    uint32_t ppmdMegabytes = 0;     // 0: the default
     bool solid = false;
     bool encrypt = false;           // -p
     bool encryptHeaders = false;    // -hp

@@ -37,6 +37,9 @@ int RunAdd(const CommandLine& line) {
     options.solid = line.solid;
     options.filterMode = line.filterMode;
     options.filterChannels = line.filterChannels;
+    options.ppmd = line.ppmd;
+    if (line.ppmdOrder != 0) options.ppmdSettings.order = line.ppmdOrder;
+    if (line.ppmdMegabytes != 0) options.ppmdSettings.megabytes = line.ppmdMegabytes;
     options.saltPerFile = line.saltPerFile;
     options.encryptHeaders = line.encryptHeaders;
     options.verbose = line.verbose;
@@ -77,7 +80,9 @@ int RunAdd(const CommandLine& line) {
     std::cout << "wrote " << summary.volumes.front();
     if (summary.volumes.size() > 1) std::cout << " and " << summary.volumes.size() - 1 << " more volumes";
     std::cout << ": " << summary.files << " files, " << summary.folders << " folders, "
-              << summary.unpackedBytes << " bytes packed into " << summary.packedBytes << "\n";
+              << summary.unpackedBytes << " bytes packed into " << summary.packedBytes;
+    if (summary.ppmdFiles > 0) std::cout << " (" << summary.ppmdFiles << " with PPMd)";
+    std::cout << "\n";
     return ReportWarnings(summary.warnings);
 }
 
