@@ -112,6 +112,8 @@ public:
     void Finish();
 
     uint8_t EscapeValue() const { return escape_; }
+    // A non-solid file start sets the decoder's escape value back to 2.
+    void ResetEscape() { escape_ = 2; }
     uint32_t Restarts() const;
     bool HasModel() const;
 
