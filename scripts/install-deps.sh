@@ -3,7 +3,7 @@
 # Idempotent: returns quickly when every package is already present.
 set -eu
 
-PACKAGES="cmake g++ make ninja-build googletest libgtest-dev zlib1g-dev xz-utils zstd openssl \
+PACKAGES="cmake g++ make ninja-build googletest libgtest-dev zlib1g-dev xz-utils bzip2 zstd openssl \
   g++-mingw-w64-i686 wine wine32 xvfb xauth xdotool imagemagick clang python3 gnuplot-nox"
 
 missing=""

@@ -60,13 +60,18 @@ static inline bool NeedsFlushBefore(uint32_t flushedPos, uint32_t decodePos, uin
     return flushedPos != decodePos && ((flushedPos - decodePos) & kWindowMask) <= length;
 }
 
+// Plain bytes in a row stay in here while the main loop's checks would pass anyway: the
+// input has not passed its refill mark and more than kFlushMargin window bytes are free.
 bool LzDecoder::DecodePpmStep() {
-    const int32_t byte = DecodePpmByte();
-    if (byte < 0) return false;
-    if (byte != ppmEscapeByte) {
+    int32_t byte;
+    for (;;) {
+        byte = DecodePpmByte();
+        if (byte < 0) return false;
+        if (byte == ppmEscapeByte) break;
         window[decodePos] = uint8_t(byte);
         decodePos = (decodePos + 1) & kWindowMask;
-        return true;
+        const uint32_t freeBytes = flushedPos == decodePos ? kWindowSize : (flushedPos - decodePos) & kWindowMask;
+        if (freeBytes <= kFlushMargin || input.bytePos > refillMark) return true;
     }
     const int32_t escape = DecodePpmByte();
     switch (escape) {

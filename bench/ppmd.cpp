@@ -1,0 +1,170 @@
+// PPMd benchmark: on each corpus file, our PPMd encoder and decoder (several orders and
+// memory sizes) and our LZ at -m5, side by side with bzip2 -9 and xz -6 (their command-line
+// tools, timed as whole runs on the same file): packed size, encode and decode MB/s, and
+// the decoder's memory (window, model heap and objects as allocated; the resident part
+// is what the model touches).
+//
+//   bench_ppmd [corpus files...]    default: build/corpus/text.bin build/corpus/binary.bin
+//                                   (scripts/make-corpus.sh makes them)
+// Environment: BENCH_RUNS (decode repetitions, best time kept; default 3).
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "decompression/lz_decoder.hpp"
+#include "extraction/data_pipe.hpp"
+#include "quzpack/lz_encoder.hpp"
+#include "quzpack/ppmd_encoder.hpp"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+int Runs() {
+    const char* env = std::getenv("BENCH_RUNS");
+    return env != nullptr && std::atoi(env) > 0 ? std::atoi(env) : 3;
+}
+
+Bytes ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+template <class F>
+double BestSeconds(int runs, F&& f) {
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        f();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+size_t HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+struct DecodeFigures {
+    double seconds = 0;
+    size_t decoderHeap = 0;  // after the first file: window, input buffer, model and its heap
+    bool exact = false;
+};
+
+// Our decoder through a memory DataPipe, as the module runs it (CRC of the output included).
+DecodeFigures DecodeOurs(const Bytes& packed, const Bytes& original, int runs) {
+    DecodeFigures figures;
+    Bytes output(original.size());
+    DataPipe pipe;
+    const size_t before = HeapInUse();
+    LzDecoder* decoder = new LzDecoder(&pipe);
+    decoder->InitWindow();
+    figures.seconds = BestSeconds(runs, [&] {
+        pipe.Reset();
+        pipe.SetMemoryInput(packed.data(), int64_t(packed.size()));
+        pipe.packedLeft = int64_t(packed.size());
+        pipe.SetMemoryOutput(output.data(), int32_t(output.size()));
+        decoder->expectedSize = int64_t(original.size());
+        decoder->DecodeFile(29, false);
+        if (figures.decoderHeap == 0) figures.decoderHeap = HeapInUse() - before;
+    });
+    figures.exact = output == original;
+    delete decoder;
+    return figures;
+}
+
+bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+double MBps(size_t bytes, double seconds) { return seconds > 0 ? double(bytes) / 1e6 / seconds : 0; }
+double Percent(size_t packed, size_t original) { return original ? 100.0 * double(packed) / double(original) : 0; }
+
+void Row(const std::string& label, size_t packed, size_t original, double encodeSeconds, double decodeSeconds,
+         const std::string& note) {
+    std::printf("%-18s %10zu %7.2f %9.2f %9.2f  %s\n", label.c_str(), packed, Percent(packed, original),
+                MBps(original, encodeSeconds), MBps(original, decodeSeconds), note.c_str());
+}
+
+void MeasureTool(const std::string& label, const std::string& compress, const std::string& decompress,
+                 const std::string& input, size_t originalSize, int runs) {
+    const std::string packed = "/tmp/bench_ppmd_" + std::to_string(getpid()) + ".packed";
+    if (!Run("command -v " + compress.substr(0, compress.find(' ')) + " >/dev/null 2>&1")) {
+        std::printf("%-18s not available\n", label.c_str());
+        return;
+    }
+    const double encodeSeconds = BestSeconds(1, [&] { Run(compress + " < '" + input + "' > '" + packed + "'"); });
+    const size_t size = ReadFile(packed).size();
+    const double decodeSeconds = BestSeconds(runs, [&] { Run(decompress + " < '" + packed + "' > /dev/null"); });
+    std::remove(packed.c_str());
+    Row(label, size, originalSize, encodeSeconds, decodeSeconds, "(whole tool runs)");
+}
+
+void BenchFile(const std::string& path, int runs) {
+    const Bytes original = ReadFile(path);
+    if (original.empty()) {
+        std::printf("%s: missing or empty (run scripts/make-corpus.sh)\n", path.c_str());
+        return;
+    }
+    std::printf("\n== %s: %zu bytes\n", path.c_str(), original.size());
+    std::printf("%-18s %10s %7s %9s %9s  %s\n", "coder", "packed", "ratio%", "enc MB/s", "dec MB/s", "decoder memory");
+    const struct {
+        int order;
+        uint32_t megabytes;
+    } settings[] = {{6, 16}, {8, 32}, {12, 64}, {16, 128}, {24, 256}};
+    for (const auto& s : settings) {
+        PpmdSettings ppmd;
+        ppmd.order = s.order;
+        ppmd.megabytes = s.megabytes;
+        Bytes packed;
+        PpmdEncodeStats stats;
+        const double encodeSeconds =
+            BestSeconds(1, [&] { packed = EncodePpmd(original.data(), original.size(), ppmd, nullptr, &stats); });
+        const DecodeFigures decode = DecodeOurs(packed, original, runs);
+        char note[160];
+        std::snprintf(note, sizeof note, "%.1f MiB (model heap %u MiB), %u restarts%s",
+                      double(decode.decoderHeap) / 1048576.0, stats.megabytes, stats.restarts,
+                      decode.exact ? "" : "  OUTPUT DIFFERS");
+        Row("ours PPMd " + std::to_string(s.order) + ":" + std::to_string(s.megabytes), packed.size(), original.size(),
+            encodeSeconds, decode.seconds, note);
+    }
+    {
+        Bytes packed;
+        const double encodeSeconds = BestSeconds(1, [&] { packed = EncodeLz(original.data(), original.size(), 5, nullptr); });
+        const DecodeFigures decode = DecodeOurs(packed, original, runs);
+        char note[96];
+        std::snprintf(note, sizeof note, "%.1f MiB%s", double(decode.decoderHeap) / 1048576.0,
+                      decode.exact ? "" : "  OUTPUT DIFFERS");
+        Row("ours LZ -m5", packed.size(), original.size(), encodeSeconds, decode.seconds, note);
+    }
+    MeasureTool("bzip2 -9 (cli)", "bzip2 -9 -c", "bzip2 -d -c", path, original.size(), runs);
+    MeasureTool("xz -6 (cli)", "xz -6 -T1 -c", "xz -d -T1 -c", path, original.size(), runs);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) files.push_back(argv[i]);
+    if (files.empty()) files = {"build/corpus/text.bin", "build/corpus/binary.bin"};
+    const int runs = Runs();
+    std::printf("PPMd benchmark: best of %d decode runs; MB = 10^6 bytes of output; shared machine, so\n"
+                "compare the rows of one run with each other rather than with other runs\n",
+                runs);
+    for (const std::string& file : files) BenchFile(file, runs);
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("\npeak resident size of the benchmark process: %ld KiB (corpus and packed copies included)\n",
+                usage.ru_maxrss);
+    return 0;
+}
