@@ -120,7 +120,7 @@ void BenchFile(const std::string& path, int runs) {
     const struct {
         int order;
         uint32_t megabytes;
-    } settings[] = {{6, 16}, {8, 32}, {12, 64}, {16, 128}, {24, 256}};
+    } settings[] = {{6, 16}, {8, 32}, {12, 64}, {16, 128}, {25, 256}};
     for (const auto& s : settings) {
         PpmdSettings ppmd;
         ppmd.order = s.order;
