@@ -1,5 +1,7 @@
 #include "ppmd_encoder.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "decompression/ppm_model.hpp"
@@ -107,6 +109,59 @@ int ChooseEscape(const uint8_t* data, size_t size) {
     return best == kDefaultEscape ? -1 : best;
 }
 
+// Long repeats inside the window (the same licence text, the same header block): the
+// model forgets them at every restart, a match does not. Positions are found by a hash of
+// their next kProbe bytes; only repeats of kMinMatch bytes or more are taken.
+class LongMatchFinder {
+public:
+    static const uint32_t kProbe = 32;
+    static const uint32_t kMinMatch = 96;
+    static const uint32_t kMaxMatch = 287;
+    static const uint32_t kMaxDistance = (1u << 22) - 1;  // the decoder's window
+
+    // One slot per input position up to 4 Mi slots (the window), at least 1 Ki.
+    LongMatchFinder(const uint8_t* data, size_t size) : data_(data), size_(size), bits_(10) {
+        while (bits_ < 22 && (size_t(1) << bits_) < size) ++bits_;
+        head_.assign(size_t(1) << bits_, 0);
+    }
+
+    // Length (kMinMatch..kMaxMatch) and distance of a repeat starting at pos, or 0.
+    uint32_t Find(size_t pos, uint32_t* distance) const {
+        if (pos + kMinMatch > size_) return 0;
+        const uint32_t candidate = head_[Hash(pos)];
+        if (candidate == 0) return 0;
+        const size_t from = candidate - 1;
+        if (pos - from > kMaxDistance || pos - from < 2) return 0;
+        const size_t limit = std::min<size_t>(kMaxMatch, size_ - pos);
+        size_t length = 0;
+        while (length < limit && data_[from + length] == data_[pos + length]) ++length;
+        if (length < kMinMatch) return 0;
+        *distance = uint32_t(pos - from);
+        return uint32_t(length);
+    }
+
+    // Enters positions pos .. pos + count - 1.
+    void Skip(size_t pos, size_t count) {
+        for (size_t p = pos; p < pos + count && p + kProbe <= size_; ++p) head_[Hash(p)] = uint32_t(p + 1);
+    }
+
+private:
+    uint32_t Hash(size_t pos) const {
+        uint64_t h = 0;
+        for (uint32_t k = 0; k < kProbe; k += 8) {
+            uint64_t word;
+            std::memcpy(&word, data_ + pos + k, 8);
+            h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+        }
+        return uint32_t(h >> (64 - bits_));
+    }
+
+    const uint8_t* data_;
+    size_t size_;
+    uint32_t bits_;
+    std::vector<uint32_t> head_;
+};
+
 // A heap large enough that a file of this size never fills it, within the limit.
 uint32_t HeapFor(size_t size, uint32_t limit) {
     const uint64_t wanted = (uint64_t(size) * 16 >> 20) + 1;
@@ -135,8 +190,18 @@ std::vector<uint8_t> EncodePpmd(const uint8_t* data, size_t size, const PpmdSett
         w.StartContinued(out);
     }
     const uint32_t restartsBefore = w.Restarts();
+    LongMatchFinder finder(data, size);
     size_t i = 0;
     while (i < size) {
+        uint32_t distance = 0;
+        const uint32_t length = settings.longMatches ? finder.Find(i, &distance) : 0;
+        if (length != 0) {
+            w.Match(length, distance);
+            finder.Skip(i, length);
+            i += length;
+            continue;
+        }
+        finder.Skip(i, 1);
         const uint8_t b = data[i];
         w.Literal(b);
         ++i;

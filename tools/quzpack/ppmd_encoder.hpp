@@ -30,6 +30,7 @@ class PpmModel;
 struct PpmdSettings {
     int order = 8;            // 2..16, 19, 22, ... 64
     uint32_t megabytes = 32;  // the model's heap, 1..256 MiB: the most the decoder will need
+    bool longMatches = true;  // long repeats as matches (escape, 4) instead of model bytes
 };
 
 // Orders the block header can express.

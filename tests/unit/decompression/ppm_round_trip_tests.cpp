@@ -110,6 +110,30 @@ TEST(PpmRoundTrip, TinyHeapRestartsManyTimesInOneFile) {
     }
 }
 
+// A block seen again a megabyte later comes back as matches (escape, 4); without them
+// the model has to code it again.
+TEST(PpmRoundTrip, LongRepeatsAcrossTheWindow) {
+    const Bytes block = Random(20000, 12);
+    Bytes data = block;
+    Bytes middle(1000000);
+    std::mt19937 random(13);
+    for (uint8_t& b : middle) b = uint8_t('a' + random() % 26);
+    data.insert(data.end(), middle.begin(), middle.end());
+    data.insert(data.end(), block.begin(), block.end());
+    size_t sizes[2] = {0, 0};
+    for (bool longMatches : {true, false}) {
+        PpmdSettings settings;
+        settings.order = 4;
+        settings.megabytes = 8;
+        settings.longMatches = longMatches;
+        const Bytes packed = EncodePpmd(data.data(), data.size(), settings, nullptr);
+        EXPECT_EQ(Decode(packed, data.size()), data) << longMatches;
+        sizes[longMatches] = packed.size();
+    }
+    // Without matches the second copy of the noise costs about its size again.
+    EXPECT_LT(sizes[1] + 15000, sizes[0]);
+}
+
 TEST(PpmRoundTrip, SolidFilesContinueTheModel) {
     const Bytes files[] = {Text(50000, 7), Binary(30000, 8), Text(20000, 7), Bytes{'a', 2, 'b'}};
     PpmdEncoderState state;
