@@ -1,5 +1,5 @@
 // PPMd benchmark: on each corpus file, our PPMd encoder and decoder (several orders and
-// memory sizes) and our LZ at -m5, side by side with bzip2 -9 and xz -6 (their command-line
+// memory sizes) and our LZ at -m3, side by side with bzip2 -9 and xz -6 (their command-line
 // tools, timed as whole runs on the same file): packed size, encode and decode MB/s, and
 // the decoder's memory (window, model heap and objects as allocated; the resident part
 // is what the model touches).
@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -28,7 +27,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using Clock = std::chrono::steady_clock;
 
 int Runs() {
     const char* env = std::getenv("BENCH_RUNS");
@@ -40,13 +38,23 @@ Bytes ReadFile(const std::string& path) {
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// CPU seconds of this process and of its finished children (the tools): on a machine
+// shared with other work, CPU time varies far less than wall time.
+double CpuSeconds() {
+    struct rusage self {}, children {};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(self.ru_utime) + seconds(self.ru_stime) + seconds(children.ru_utime) + seconds(children.ru_stime);
+}
+
 template <class F>
 double BestSeconds(int runs, F&& f) {
     double best = 1e30;
     for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
+        const double start = CpuSeconds();
         f();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+        best = std::min(best, CpuSeconds() - start);
     }
     return best;
 }
@@ -106,7 +114,7 @@ void MeasureTool(const std::string& label, const std::string& compress, const st
     const size_t size = ReadFile(packed).size();
     const double decodeSeconds = BestSeconds(runs, [&] { Run(decompress + " < '" + packed + "' > /dev/null"); });
     std::remove(packed.c_str());
-    Row(label, size, originalSize, encodeSeconds, decodeSeconds, "(whole tool runs)");
+    Row(label, size, originalSize, encodeSeconds, decodeSeconds, "(whole tool runs, reading and writing pipes)");
 }
 
 void BenchFile(const std::string& path, int runs) {
@@ -120,7 +128,7 @@ void BenchFile(const std::string& path, int runs) {
     const struct {
         int order;
         uint32_t megabytes;
-    } settings[] = {{6, 16}, {8, 32}, {12, 64}, {16, 128}, {25, 256}};
+    } settings[] = {{6, 16}, {8, 32}, {12, 64}, {16, 128}};
     for (const auto& s : settings) {
         PpmdSettings ppmd;
         ppmd.order = s.order;
@@ -139,12 +147,12 @@ void BenchFile(const std::string& path, int runs) {
     }
     {
         Bytes packed;
-        const double encodeSeconds = BestSeconds(1, [&] { packed = EncodeLz(original.data(), original.size(), 5, nullptr); });
+        const double encodeSeconds = BestSeconds(1, [&] { packed = EncodeLz(original.data(), original.size(), 3, nullptr); });
         const DecodeFigures decode = DecodeOurs(packed, original, runs);
         char note[96];
         std::snprintf(note, sizeof note, "%.1f MiB%s", double(decode.decoderHeap) / 1048576.0,
                       decode.exact ? "" : "  OUTPUT DIFFERS");
-        Row("ours LZ -m5", packed.size(), original.size(), encodeSeconds, decode.seconds, note);
+        Row("ours LZ -m3", packed.size(), original.size(), encodeSeconds, decode.seconds, note);
     }
     MeasureTool("bzip2 -9 (cli)", "bzip2 -9 -c", "bzip2 -d -c", path, original.size(), runs);
     MeasureTool("xz -6 (cli)", "xz -6 -T1 -c", "xz -d -T1 -c", path, original.size(), runs);
@@ -158,8 +166,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) files.push_back(argv[i]);
     if (files.empty()) files = {"build/corpus/text.bin", "build/corpus/binary.bin"};
     const int runs = Runs();
-    std::printf("PPMd benchmark: best of %d decode runs; MB = 10^6 bytes of output; shared machine, so\n"
-                "compare the rows of one run with each other rather than with other runs\n",
+    std::printf("PPMd benchmark: best of %d decode runs; MB = 10^6 bytes of output per CPU second (user +\n"
+                "system, of this process or of the tool), which a shared machine disturbs far less than\n"
+                "wall time\n",
                 runs);
     for (const std::string& file : files) BenchFile(file, runs);
     struct rusage usage {};
