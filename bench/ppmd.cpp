@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "decompression/lz_decoder.hpp"
-#include "extraction/data_pipe.hpp"
+#include "archive/data_pipe.hpp"
 #include "quzpack/lz_encoder.hpp"
 #include "quzpack/ppmd_encoder.hpp"
 

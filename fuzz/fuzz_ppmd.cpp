@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "decompression/lz_decoder.hpp"
-#include "extraction/data_pipe.hpp"
+#include "archive/data_pipe.hpp"
 
 namespace {
 
