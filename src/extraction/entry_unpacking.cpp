@@ -49,7 +49,6 @@ bool CreateFileForEntry(Extractor& extractor, ExtractionOptions& options,
     ErrorMessage(MessageText(MsgRepairingName), extractor.outputName);
     ReplaceInvalidChars(extractor.outputName, true);
     ReplaceInvalidCharsWide(extractor.wideOutputName);
-    MakeFolderChain(extractor.outputName, extractor.wideOutputName, true);
     if (CreateOutputFile(options, &file, extractor.outputName, header.dosTime,
                          header.totalUnpackedSize, &refused, extractor.wideOutputName))
         return true;
@@ -118,6 +117,14 @@ void ExtractFolder(Extractor& extractor, ExtractionOptions& options, const Entry
     ++extractor.extractedCount;
     char* name = extractor.outputName;
     wchar16* wide = extractor.wideOutputName;
+
+    // A folder reached through a link lies outside the destination: not made, not
+    // touched.
+    if (LeadsThroughLink(options, name, wide, true)) {
+        ErrorMessage(extractor.archiveName, MessageText(MsgCannotCreateFolder), name);
+        errorReporter.SetExitCode(ExitCode::CreateError);
+        return;
+    }
 
     bool made = MakeFolder(name, wide, header.attributes) == 0;
     bool existsAsFolder = false;

@@ -3,6 +3,7 @@
 #include "extraction/settings.hpp"
 #include "foundation/disk_file.hpp"
 #include "foundation/error_reporter.hpp"
+#include "foundation/code_pages.hpp"
 #include "foundation/file_system.hpp"
 #include "foundation/paths.hpp"
 #include "foundation/ui_operations.hpp"
@@ -32,12 +33,70 @@ bool TakeRenamedName(char* name, const char* typed) {
     return true;
 }
 
+// The folders along one form of the name, from `from` on, one prefix at a time.
+bool NarrowPartIsLink(const char* name, size_t from, bool wholeName) {
+    char prefix[NameBufferSize];
+    const char* p = name + from;
+    for (;;) {
+        bool end = *p == 0;
+        if (end && !wholeName) return false;
+        if ((end || IsPathSeparator(static_cast<uint8_t>(*p))) && p > name + from) {
+            size_t length = static_cast<size_t>(p - name);
+            if (length >= sizeof(prefix)) return false;
+            MemCopy(prefix, name, length);
+            prefix[length] = 0;
+            uint32_t attributes = AttributesOf(prefix, nullptr);
+            if (attributes != kNoAttributes && (attributes & kAttrReparsePoint) != 0) return true;
+        }
+        if (end) return false;
+        p = IsMultiByteAnsi() ? NextChar(p) : p + 1;
+    }
+}
+
+bool WidePartIsLink(const wchar16* name, size_t from, bool wholeName) {
+    wchar16 prefix[NameBufferSize];
+    for (size_t i = from;; ++i) {
+        bool end = name[i] == 0;
+        if (end && !wholeName) return false;
+        if ((end || IsPathSeparator(name[i])) && i > from) {
+            if (i >= NameBufferSize) return false;
+            MemCopy(prefix, name, i * sizeof(wchar16));
+            prefix[i] = 0;
+            // An empty narrow name: only the wide form is looked at, and only where it is
+            // the form that is used for the file.
+            uint32_t attributes = AttributesOf("", prefix);
+            if (attributes != kNoAttributes && (attributes & kAttrReparsePoint) != 0) return true;
+        }
+        if (end) return false;
+    }
+}
+
 }  // namespace
+
+bool LeadsThroughLink(const ExtractionOptions& options, const char* name,
+                      const wchar16* wideName, bool wholeName) {
+    size_t skip = StrLen(options.destination);
+    if (skip == 0 || StrEqualN(name, options.destination, skip) != 0) skip = 0;
+    if (NarrowPartIsLink(name, skip, wholeName)) return true;
+    if (wideName == nullptr || wideName[0] == 0) return false;
+    size_t wideSkip = WideLen(options.wideDestination);
+    if (wideSkip == 0) {
+        wchar16 converted[NameBufferSize];
+        if (skip != 0 && NarrowToWide(options.destination, converted, NameBufferSize))
+            wideSkip = WideLen(converted);
+    }
+    if (wideSkip > WideLen(wideName)) wideSkip = 0;
+    return WidePartIsLink(wideName, wideSkip, wholeName);
+}
 
 bool CreateOutputFile(ExtractionOptions& options, DiskFile* file, char* name, uint32_t dosTime,
                       uint64_t unpackedSize, bool* userRefused, wchar16* wideName) {
-    (void)options;  // the overwrite mode of this program is always "ask"
+    // The overwrite mode of this program is always "ask"; options give the destination.
     *userRefused = false;
+
+    // Nothing is asked about, written or made through a link below the destination
+    // (checked again below: a rename may lead elsewhere).
+    if (LeadsThroughLink(options, name, wideName, false)) return false;
 
     bool firstTime = true;
     while (FileExists(name, wideName)) {
@@ -62,6 +121,7 @@ bool CreateOutputFile(ExtractionOptions& options, DiskFile* file, char* name, ui
         // Any other answer: test the name again, which asks again.
     }
 
+    if (LeadsThroughLink(options, name, wideName, false)) return false;
     if (file != nullptr && file->Create(name, wideName)) return true;
 
     // A read-only file can then be replaced, and missing folders exist.

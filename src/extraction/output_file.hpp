@@ -21,3 +21,11 @@ bool CreateOutputFile(ExtractionOptions& options, DiskFile* file, char* name, ui
 // moves that file aside and back so that its alias changes; true when it did. Always
 // false on file systems without short aliases.
 bool FreeShortName(const char* name, const wchar16* wideName);
+
+// True when a folder on the way to name, below the destination, is a link (a symbolic
+// link or, on Windows, any reparse point such as a junction): entering it would put the
+// entry somewhere outside the destination. With wholeName the last part counts too
+// (for a folder entry, whose times and attributes would be set through it). The
+// destination itself may be a link: it is the user's or the packager's choice.
+bool LeadsThroughLink(const ExtractionOptions& options, const char* name,
+                      const wchar16* wideName, bool wholeName);
