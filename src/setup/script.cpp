@@ -115,8 +115,12 @@ void RunLicense(void* window, const char* value, const char* nextLine)
 void RunTempFolder(void* window, LineWork* line)
 {
     char folder[NameBufferSize];
-    if (ProposeTempFolder(folder))
-        SetDestinationText(window, folder);
+    // Without a temporary folder there is no destination at all: Install then finds the
+    // folder not accessible, rather than extracting (and running Setup) wherever the
+    // run happens to be.
+    if (!ProposeTempFolder(folder))
+        folder[0] = 0;
+    SetDestinationText(window, folder);
 
     const char* value = line->value;
     if (value[0] == 0 || g_settings.silentFromCommandLine)
