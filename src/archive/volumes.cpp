@@ -37,7 +37,12 @@ bool OpenNextVolume(ArchiveFile& archive, const char* previousName, char* next, 
                 return true;
             }
         }
-        if (AskNextVolume(next) == 0) return false;
+        if (AskNextVolume(next) == 0) {
+            // Giving up on the volume ends this file; a cancel (Ctrl+C, a signal to
+            // end the run) ends the run, and the unfinished file goes with it.
+            if (uiState.cancelState != 0) errorReporter.Fatal(ExitCode::UserBreak);
+            return false;
+        }
         haveNext = true;
     }
 }

@@ -189,9 +189,7 @@ int64_t DiskFile::Length() {
 }
 
 void DiskFile::Preallocate(int64_t size) {
-    if (!RawSeek(SeekStart, size)) return;
-    SystemFile::SetEndHere(handle);
-    Seek(SeekStart, 0);
+    if (IsOpen() && size > 0) SystemFile::ReserveSpace(handle, size);
 }
 
 bool DiskFile::TruncateHere() { return SystemFile::SetEndHere(handle); }

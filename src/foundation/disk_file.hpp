@@ -64,7 +64,9 @@ public:
     // File length; the position is unchanged afterwards.
     int64_t Length();
 
-    // Sets the length to size (when the position can be set there) and goes back to 0.
+    // Asks the file system for room for size bytes without changing the length, so a
+    // file cut short (a killed run, a power cut) never looks complete by its size. Where
+    // the system cannot reserve room this way it does nothing.
     void Preallocate(int64_t size);
     // Ends the file at the current position.
     bool TruncateHere();
@@ -127,6 +129,9 @@ bool Write(intptr_t handle, const void* buffer, int32_t count, int32_t* done);
 // Moves to origin + offset (offset >= 0 for current and end); the new position or -1.
 int64_t Seek(intptr_t handle, int32_t origin, int64_t offset);
 bool SetEndHere(intptr_t handle);
+// Reserves room for size bytes, leaving the visible length as it is; false when the
+// system cannot (nothing changes then).
+bool ReserveSpace(intptr_t handle, int64_t size);
 // File times as UTC file times; null leaves a time unchanged.
 bool SetTimes(intptr_t handle, const uint64_t* creation, const uint64_t* access,
               const uint64_t* modification);

@@ -123,6 +123,16 @@ bool SetEndHere(intptr_t handle) {
     return position >= 0 && ftruncate(Descriptor(handle), position) == 0;
 }
 
+bool ReserveSpace(intptr_t handle, int64_t size) {
+#ifdef FALLOC_FL_KEEP_SIZE
+    return fallocate(Descriptor(handle), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0;
+#else
+    (void)handle;
+    (void)size;
+    return false;
+#endif
+}
+
 bool SetTimes(intptr_t handle, const uint64_t* /*creation: not kept here*/,
               const uint64_t* access, const uint64_t* modification) {
     struct timespec times[2] = {ToTimespec(access), ToTimespec(modification)};

@@ -67,6 +67,23 @@ int64_t Seek(intptr_t handle, int32_t origin, int64_t offset) {
 
 bool SetEndHere(intptr_t handle) { return SetEndOfFile(AsHandle(handle)) != 0; }
 
+bool ReserveSpace(intptr_t handle, int64_t size) {
+    // The allocation size, not the end of file. SetFileInformationByHandle exists from
+    // Vista on; older systems reserve nothing.
+    typedef BOOL(WINAPI * SetInformationFunction)(HANDLE, int, void*, DWORD);
+    const int kFileAllocationInfo = 5;
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    SetInformationFunction setInformation =
+        kernel == nullptr ? nullptr
+                          : reinterpret_cast<SetInformationFunction>(reinterpret_cast<void*>(
+                                GetProcAddress(kernel, "SetFileInformationByHandle")));
+    if (setInformation == nullptr) return false;
+    LARGE_INTEGER allocation;
+    allocation.QuadPart = size;
+    return setInformation(AsHandle(handle), kFileAllocationInfo, &allocation,
+                          sizeof(allocation)) != 0;
+}
+
 bool SetTimes(intptr_t handle, const uint64_t* creation, const uint64_t* access,
               const uint64_t* modification) {
     FILETIME times[3];

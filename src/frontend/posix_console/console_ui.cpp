@@ -24,9 +24,13 @@ bool progressShown = false;   // a progress bar is on the current output line
 int32_t lastPercent = -1;
 volatile sig_atomic_t breakPressed = 0;
 
-void OnInterrupt(int) {
+// Ctrl+C, and the signals that ask a run to end (kill, a closed terminal, Ctrl+\):
+// each cancels like the Cancel button, so the unfinished file is deleted.
+const int kCancelSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void OnInterrupt(int signalNumber) {
     breakPressed = 1;
-    signal(SIGINT, SIG_DFL);  // a second Ctrl+C ends the process at once
+    signal(signalNumber, SIG_DFL);  // a second one ends the process at once
 }
 
 void WriteAll(int fd, const char* text, size_t length) {
@@ -136,7 +140,14 @@ void StartConsoleUi() {
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no restart: a waiting prompt returns at once
-    sigaction(SIGINT, &action, nullptr);
+    for (int signalNumber : kCancelSignals) {
+        // A signal ignored by whoever started the run (nohup) stays ignored.
+        struct sigaction previous = {};
+        if (signalNumber != SIGINT && sigaction(signalNumber, nullptr, &previous) == 0 &&
+            previous.sa_handler == SIG_IGN)
+            continue;
+        sigaction(signalNumber, &action, nullptr);
+    }
 }
 
 void LogText(const char* text) {

@@ -250,8 +250,10 @@ TEST_F(DiskFileTest, PreallocateAndTruncate) {
     DiskFile file;
     ASSERT_TRUE(file.Create(dir.Join("sized").c_str(), nullptr));
     file.Preallocate(1000);
+    // Room is reserved, the visible length stays: a file cut short never looks whole.
     EXPECT_EQ(file.Tell(), 0);
-    EXPECT_EQ(file.Length(), 1000);
+    EXPECT_EQ(file.Length(), 0);
+    file.Write("0123456789abcdef", 16);
     file.Seek(SeekStart, 10);
     EXPECT_TRUE(file.TruncateHere());
     EXPECT_EQ(file.Length(), 10);
