@@ -4,6 +4,7 @@
 #include "setup/program_runner.hpp"
 
 #include "extraction/settings.hpp"
+#include "foundation/error_reporter.hpp"
 #include "foundation/file_system.hpp"
 #include "foundation/paths.hpp"
 #include "foundation/strings.hpp"
@@ -47,14 +48,15 @@ void AppendCommandTail(char* commandLine, const char* tail)
     StrCopyBounded(commandLine + used, tail, CommandLineSize - used);
 }
 
-void SplitProgramCommand(const char* commandLine, ProgramCommand* command)
+void SplitProgramCommand(const char* commandLine, ProgramCommand* command, bool slashStartsParameters)
 {
     const char* nameStart = commandLine[0] == '"' ? commandLine + 1 : commandLine;
     const char* nameEnd = commandLine + StrLen(commandLine);
     command->parameters = nullptr;
 
     // A quoted part runs to the next quote, which then ends the name like a blank; a
-    // blank ends the name; so does a "/" right after a character ("setup.exe/s").
+    // blank ends the name; where options begin with "/", so does a "/" right after a
+    // character ("setup.exe/s").
     const char* p = commandLine;
     while (*p != 0) {
         if (*p == '"') {
@@ -71,7 +73,7 @@ void SplitProgramCommand(const char* commandLine, ProgramCommand* command)
             break;
         }
         const char* next = NextChar(p);
-        if (*next == '/') {
+        if (slashStartsParameters && *next == '/') {
             nameEnd = next;
             command->parameters = next;
             break;
@@ -86,7 +88,7 @@ void RunProgram(char* commandLine, bool waitAlways)
 {
     AppendCommandTail(commandLine, g_settings.commandTail);
     ProgramCommand* command = &programCommand;
-    SplitProgramCommand(commandLine, command);
+    SplitProgramCommand(commandLine, command, SlashStartsParameters());
 
     const char* verb = ExtEquals(command->program, "inf") ? "Install" : nullptr;
     bool exists = FileExists(command->program, nullptr);
@@ -111,8 +113,11 @@ void RunProgram(char* commandLine, bool waitAlways)
         // Once more with the text as written, letting the system explain a failure.
         start.file = command->rawProgram;
         start.systemErrorUi = true;
-        if (!StartShellProgram(start, &process, &direct))
+        if (!StartShellProgram(start, &process, &direct)) {
+            // The system has said why; the run must not pass for a success.
+            errorReporter.SetExitCode(ExitCode::Warning);
             return;
+        }
     }
 
     if (g_settings.tempMode || waitAlways) {

@@ -20,7 +20,8 @@ extern const char TempFolderPrefix[]; // "QuzSFX"
 // Starts the program or opens the document that commandLine (CommandLineSize bytes,
 // changed) names, with the module's own command tail appended. waitAlways is true for
 // Presetup: then a missing program is skipped and the run waits until it ends; Setup
-// waits only in temporary mode. Failures are silent.
+// waits only in temporary mode. A program that cannot be started is explained by the
+// system (its own message box, or a logged reason) and gives the warning exit code.
 void RunProgram(char* commandLine, bool waitAlways);
 
 // Creates one shortcut from the six parameters of a Shortcut line.
@@ -51,7 +52,9 @@ struct ProgramCommand {
     char rawProgram[CommandLineSize]; // the same from the line's first character (quote included)
     const char* parameters;           // inside the command line; null when there are none
 };
-void SplitProgramCommand(const char* commandLine, ProgramCommand* command);
+// slashStartsParameters: a "/" right after a character ends the program name, as on
+// Windows ("setup.exe/s"); where "/" separates folders it never does.
+void SplitProgramCommand(const char* commandLine, ProgramCommand* command, bool slashStartsParameters);
 
 // Appends the module's command tail to commandLine (CommandLineSize bytes), with a blank
 // in front unless the tail begins with one.

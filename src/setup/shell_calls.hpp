@@ -13,6 +13,7 @@ struct ShellStart {
     const char* parameters; // null for none
     const char* verb;       // null for the default, "Install" for .inf files
     bool systemErrorUi;     // let the system show its own error message on failure
+                            // (POSIX: the reason is logged)
 };
 
 // Starts the program or opens the document (ShellExecuteExA). false when nothing could
@@ -32,6 +33,11 @@ void CloseProgram(ProgramHandle process);
 
 // Sleep.
 void PauseMilliseconds(uint32_t milliseconds);
+
+// Whether a "/" right after the program name starts its parameters ("setup.exe/s"):
+// true on Win32, where options begin with "/"; false on POSIX, where it separates
+// folders ("/opt/app/setup.sh").
+bool SlashStartsParameters();
 
 // The system's program-files folder into out (size bytes); false when unknown.
 bool ReadProgramFilesFolder(char* out, uint32_t size);

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -13,8 +14,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "foundation/message_text.hpp"
 #include "foundation/posix/system_path.hpp"
 #include "foundation/strings.hpp"
+#include "foundation/ui_operations.hpp"
 #include "setup/command_arguments.hpp"
 #include "setup/posix/runnable_file.hpp"
 #include "setup/shell_calls.hpp"
@@ -71,22 +74,46 @@ bool FindOnPath(const char* name, char* out, size_t size)
 bool Spawn(const char* program, char** argv, ProgramHandle* process)
 {
     pid_t pid = 0;
-    if (posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0)
+    int result = posix_spawn(&pid, program, nullptr, nullptr, argv, environ);
+    if (result != 0) {
+        errno = result;
         return false;
+    }
     *process = static_cast<ProgramHandle>(pid);
     return true;
 }
+
+bool TryStart(const ShellStart& start, ProgramHandle* process, bool* direct);
 
 } // namespace
 
 bool StartShellProgram(const ShellStart& start, ProgramHandle* process, bool* direct)
 {
+    errno = 0;
+    if (TryStart(start, process, direct))
+        return true;
+    if (start.systemErrorUi) {
+        // What the Windows shell shows in its own box: the name and the system's reason.
+        int reason = errno != 0 ? errno : ENOENT;
+        char text[FormatLimit];
+        FormatN(text, sizeof(text), MessageText(MsgCannotOpen), start.file != nullptr ? start.file : "");
+        LogError("%s: %s", text, strerror(reason));
+    }
+    return false;
+}
+
+namespace {
+
+bool TryStart(const ShellStart& start, ProgramHandle* process, bool* direct)
+{
     *process = 0;
     *direct = false;
     static char path[kSystemPathSize];
     static char found[kSystemPathSize];
-    if (start.file == nullptr || !SystemPath(start.file, nullptr, false, path) || path[0] == 0)
+    if (start.file == nullptr || !SystemPath(start.file, nullptr, false, path) || path[0] == 0) {
+        errno = ENAMETOOLONG;
         return false;
+    }
 
     struct stat info;
     bool exists = stat(path, &info) == 0;
@@ -106,8 +133,10 @@ bool StartShellProgram(const ShellStart& start, ProgramHandle* process, bool* di
 
     if (program != nullptr) {
         ArgumentList arguments;
-        if (!SplitArguments(start.parameters, &arguments, 1))
+        if (!SplitArguments(start.parameters, &arguments, 1)) {
+            errno = ENOMEM;
             return false;
+        }
         arguments.items[0] = path;
         bool started = Spawn(program, arguments.items, process);
         FreeArguments(&arguments);
@@ -117,8 +146,14 @@ bool StartShellProgram(const ShellStart& start, ProgramHandle* process, bool* di
 
     // A document: its associated program opens it.
     static char opener[kSystemPathSize];
-    if (!exists || !FindOnPath("xdg-open", opener, sizeof(opener)))
+    if (!exists) {
+        errno = ENOENT;
         return false;
+    }
+    if (!FindOnPath("xdg-open", opener, sizeof(opener))) {
+        errno = S_ISDIR(info.st_mode) ? EISDIR : EACCES;  // nothing here can open it
+        return false;
+    }
     // A relative name that looks like an option is given as "./name".
     static char document[kSystemPathSize + 2];
     if (path[0] == '-' && StrLen(path) + 3 <= sizeof(document)) {
@@ -130,6 +165,8 @@ bool StartShellProgram(const ShellStart& start, ProgramHandle* process, bool* di
     char* argv[] = {opener, document, nullptr};
     return Spawn(opener, argv, process);
 }
+
+} // namespace
 
 void WaitProgramIdle(ProgramHandle, uint32_t)
 {
@@ -188,6 +225,11 @@ bool ReadProgramFilesFolder(char* out, uint32_t size)
     MemCopy(out + folderLength, suffix, suffixLength + 1);
     ToModuleSeparators(out);
     return true;
+}
+
+bool SlashStartsParameters()
+{
+    return false;
 }
 
 bool IsHostAbsolutePath(const char* path)

@@ -62,6 +62,11 @@ bool ReadProgramFilesFolder(char* out, uint32_t size)
     return true;
 }
 
+bool SlashStartsParameters()
+{
+    return true;
+}
+
 bool IsHostAbsolutePath(const char*)
 {
     return false;

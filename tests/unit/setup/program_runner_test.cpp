@@ -48,26 +48,33 @@ void Run(const std::string& command, bool waitAlways)
 
 TEST(ProgramRunner, SplitCommand)
 {
+    // windows: a "/" right after the name starts the parameters; posix: it never does.
     struct Case {
         const char* line;
+        bool slashStartsParameters;
         const char* program;
         const char* raw;
         const char* parameters;
     } cases[] = {
-        {"setup.exe /s", "setup.exe", "setup.exe", "/s"},
-        {"setup.exe/s", "setup.exe", "setup.exe", "/s"},
-        {"setup.exe", "setup.exe", "setup.exe", "<none>"},
-        {"\"My App\\setup.exe\" -q", "My App\\setup.exe", "\"My App\\setup.exe", " -q"},
-        {"\"C:\\x\\setup.exe\"/s", "C:\\x\\setup.exe", "\"C:\\x\\setup.exe", "/s"},
-        {"\"unterminated name", "unterminated name", "\"unterminated name", "<none>"},
-        {"a b c", "a", "a", "b c"},
-        {"tools\\run.exe -x /y", "tools\\run.exe", "tools\\run.exe", "-x /y"},
-        {"/x", "/x", "/x", "<none>"},
-        {"", "", "", "<none>"},
+        {"setup.exe /s", true, "setup.exe", "setup.exe", "/s"},
+        {"setup.exe/s", true, "setup.exe", "setup.exe", "/s"},
+        {"setup.exe", true, "setup.exe", "setup.exe", "<none>"},
+        {"\"My App\\setup.exe\" -q", true, "My App\\setup.exe", "\"My App\\setup.exe", " -q"},
+        {"\"C:\\x\\setup.exe\"/s", true, "C:\\x\\setup.exe", "\"C:\\x\\setup.exe", "/s"},
+        {"\"unterminated name", true, "unterminated name", "\"unterminated name", "<none>"},
+        {"a b c", true, "a", "a", "b c"},
+        {"tools\\run.exe -x /y", true, "tools\\run.exe", "tools\\run.exe", "-x /y"},
+        {"/x", true, "/x", "/x", "<none>"},
+        {"", true, "", "", "<none>"},
+        {"/opt/app/setup.sh", true, "/opt", "/opt", "/app/setup.sh"},
+        {"/opt/app/setup.sh", false, "/opt/app/setup.sh", "/opt/app/setup.sh", "<none>"},
+        {"/opt/app/setup.sh -q /x", false, "/opt/app/setup.sh", "/opt/app/setup.sh", "-q /x"},
+        {"bin/run/s", false, "bin/run/s", "bin/run/s", "<none>"},
+        {"\"/opt/my app/run\" -q", false, "/opt/my app/run", "\"/opt/my app/run", " -q"},
     };
     for (const Case& c : cases) {
         static ProgramCommand command;
-        SplitProgramCommand(c.line, &command);
+        SplitProgramCommand(c.line, &command, c.slashStartsParameters);
         EXPECT_STREQ(command.program, c.program) << c.line;
         EXPECT_STREQ(command.rawProgram, c.raw) << c.line;
         EXPECT_EQ(Nullable(command.parameters), c.parameters) << c.line;
