@@ -98,7 +98,9 @@ bool ObtainPassword(Extractor& extractor, const EntryHeader& header) {
         return true;
     // Logged even when a cancelled prompt has set cancelState.
     LogError(nullptr);
-    LogError(MessageText(MsgWrongPassword), header.name);
+    char text[FormatLimit];
+    FormatShownN(text, sizeof(text), MessageText(MsgWrongPassword), header.name);
+    LogError("%s", text);
     extractor.passwordRefused = true;
     // The files after this one are not extracted: without a cancel (which ends the run
     // as a user break) that must not pass for a success.

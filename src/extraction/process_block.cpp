@@ -58,6 +58,19 @@ bool ProcessOtherBlock(Extractor& extractor, ExtractionOptions& options, Archive
     return true;
 }
 
+// Whether narrow is exactly the text of wide (nothing was lost converting it). The wide
+// name is what the file gets where the system takes wide names; a name the system then
+// accepts although it is not a valid name ("a*b" on POSIX) must be shown as created,
+// not as the unrelated narrow name of the header.
+bool CarriesExactly(const char* narrow, const wchar16* wide) {
+    wchar16 back[NameBufferSize];
+    if (!NarrowToWide(narrow, back, NameBufferSize)) return false;
+    size_t i = 0;
+    for (; wide[i] != 0; ++i)
+        if (back[i] != wide[i]) return false;
+    return back[i] == 0;
+}
+
 // The entry name in the ANSI code page (from the wide form when it converts to a valid
 // name), reduced so that it stays below the destination. *matched tells whether the
 // mask selects the entry.
@@ -81,7 +94,8 @@ void PrepareEntryNames(ExtractionOptions& options, EntryHeader& header, bool* ma
     if ((header.blockFlags & EntryFlag::UnicodeName) != 0) {
         *wideEntryName = header.wideName;
         char converted[NameBufferSize];
-        if (WideToNarrow(header.wideName, converted, sizeof(converted)) && IsValidName(converted))
+        if (WideToNarrow(header.wideName, converted, sizeof(converted)) &&
+            (IsValidName(converted) || CarriesExactly(converted, header.wideName)))
             StrCopy(header.name, converted);
     }
 

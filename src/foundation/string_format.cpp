@@ -7,9 +7,16 @@ namespace {
 
 struct Sink {
     char* dest;
-    size_t room;    // bytes that may still be written, terminator excluded
-    size_t length;  // bytes written
+    size_t room;        // bytes that may still be written, terminator excluded
+    size_t length;      // bytes written
+    bool maskControls;  // control characters of string and character arguments as '?'
 };
+
+bool IsControlByte(char c)
+{
+    unsigned char byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
 
 void Put(Sink& sink, char c)
 {
@@ -54,7 +61,7 @@ void PutField(Sink& sink, const Conversion& conv, const char* text, int length)
     if (!conv.left)
         PutRepeated(sink, ' ', pad);
     for (int i = 0; i < length; i++)
-        Put(sink, text[i]);
+        Put(sink, sink.maskControls && IsControlByte(text[i]) ? '?' : text[i]);
     if (conv.left)
         PutRepeated(sink, ' ', pad);
 }
@@ -141,15 +148,13 @@ void PutWideChar(Sink& sink, const Conversion& conv, wchar16 c)
     PutField(sink, conv, narrow, static_cast<int>(StrLen(narrow)));
 }
 
-}  // namespace
-
-int FormatListN(char* dest, size_t destSize, const char* format, va_list args)
+int FormatBody(char* dest, size_t destSize, const char* format, va_list args, bool maskControls)
 {
     if (destSize == 0)
         return 0;
     if (destSize > FormatLimit)
         destSize = FormatLimit;
-    Sink sink = {dest, destSize - 1, 0};
+    Sink sink = {dest, destSize - 1, 0, maskControls};
 
     const char* f = format;
     while (*f != 0 && sink.room > 0) {
@@ -236,6 +241,27 @@ int FormatListN(char* dest, size_t destSize, const char* format, va_list args)
     }
     dest[sink.length] = 0;
     return static_cast<int>(sink.length);
+}
+
+}  // namespace
+
+int FormatListN(char* dest, size_t destSize, const char* format, va_list args)
+{
+    return FormatBody(dest, destSize, format, args, false);
+}
+
+int FormatShownListN(char* dest, size_t destSize, const char* format, va_list args)
+{
+    return FormatBody(dest, destSize, format, args, true);
+}
+
+int FormatShownN(char* dest, size_t destSize, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int length = FormatBody(dest, destSize, format, args, true);
+    va_end(args);
+    return length;
 }
 
 int FormatList(char* dest, const char* format, va_list args)

@@ -73,6 +73,11 @@ int FormatList(char* dest, const char* format, va_list args);
 // The same into a buffer of destSize bytes (capped at FormatLimit as well).
 int FormatN(char* dest, size_t destSize, const char* format, ...);
 int FormatListN(char* dest, size_t destSize, const char* format, va_list args);
+// The same for text that is shown: control characters (line feeds included) inside
+// string and character arguments appear as '?', so a name cannot break a log line in
+// two or pass for another line. The format's own line ends stay.
+int FormatShownN(char* dest, size_t destSize, const char* format, ...);
+int FormatShownListN(char* dest, size_t destSize, const char* format, va_list args);
 
 // True for 0x30..0x39 only.
 bool IsDigit(unsigned int c);

@@ -15,7 +15,7 @@ void LogLine(const char* format, ...) {
     char text[FormatLimit];
     va_list args;
     va_start(args, format);
-    FormatListN(text, sizeof(text), format != nullptr ? format : "", args);
+    FormatShownListN(text, sizeof(text), format != nullptr ? format : "", args);
     va_end(args);
     LogText(text);
 }
@@ -46,7 +46,7 @@ void ErrorMessageList(const char* format, va_list args) {
     if (uiState.cancelState != 0 || format == nullptr || format[0] == 0) return;
     uint32_t saved = LastErrorCode();
     char text[4096];
-    FormatListN(text, sizeof(text), format, args);
+    FormatShownListN(text, sizeof(text), format, args);
     // The formatted text is handed on as an argument, never as a format: a '%' inside
     // a file name must not be read as a conversion.
     LogError("%s", text);

@@ -219,7 +219,7 @@ void FinishAfterFatal() {
 bool AskPassword(int32_t kind, const char* name, char* out, int32_t size) {
     if (TakeKeptPassword(out, size)) return true;
     char question[FormatLimit];
-    FormatN(question, sizeof(question),
+    FormatShownN(question, sizeof(question),
             kind == kPasswordForHeaders ? "Enter the password for the archive %s: "
                                         : "Enter the password for %s: ",
             name != nullptr ? name : "");
@@ -236,7 +236,7 @@ bool AskPassword(int32_t kind, const char* name, char* out, int32_t size) {
 
 int32_t AskNextVolume(char* name) {
     char question[FormatLimit];
-    FormatN(question, sizeof(question),
+    FormatShownN(question, sizeof(question),
             "%s: %s\nPress Enter to try again, type another name, or q to give up: ",
             MessageText(MsgVolumeAbsent), name);
     char answer[NameBufferSize];
@@ -251,7 +251,7 @@ void AskReplace(char* answer, char* name, uint32_t size, uint32_t dosTime) {
     if (ReplaceDecidedBySettings(answer, name)) return;
     DateTime time = DateTimeFromDos(dosTime);
     char question[FormatLimit * 2];
-    FormatN(question, sizeof(question),
+    FormatShownN(question, sizeof(question),
             "%s exists. Replace it with the file of %u %s, %s %04d-%02d-%02d %02d:%02d:%02d?\n"
             "[y]es, [n]o, [a]ll, non[e], [r]ename, [c]ancel: ",
             name, size, MessageText(MsgBytes), MessageText(MsgModifiedOn), time.year, time.month,

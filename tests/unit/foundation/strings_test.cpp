@@ -239,6 +239,34 @@ TEST(Format, OutputIsCappedAtTheSystemLimit)
     EXPECT_TRUE(small.GuardsIntact());
 }
 
+TEST(Format, ShownFormMasksControlCharactersOfArgumentsOnly)
+{
+    struct Case {
+        const char* format;
+        const char* argument;
+        const char* shown;
+    } cases[] = {
+        {"Extracting %s", "evil\nExtracting settings OK", "Extracting evil?Extracting settings OK"},
+        {"\"%s\"\n%s", "a\rb", "\"a?b\"\n(null)"},
+        {"%s", "tab\tdel\x7f esc\x1b[2J", "tab?del? esc?[2J"},
+        {"%5s|", "\n", "    ?|"},
+        {"%s", "plain é € name", "plain é € name"},
+    };
+    for (const Case& c : cases) {
+        char text[FormatLimit];
+        if (StrChr(c.format, '\n') != nullptr)
+            FormatShownN(text, sizeof(text), c.format, c.argument, static_cast<const char*>(nullptr));
+        else
+            FormatShownN(text, sizeof(text), c.format, c.argument);
+        EXPECT_STREQ(text, c.shown) << c.format;
+    }
+    char text[FormatLimit];
+    FormatShownN(text, sizeof(text), "%c%c", 'a', '\n');
+    EXPECT_STREQ(text, "a?");
+    FormatN(text, sizeof(text), "%s", "a\nb");  // the plain form keeps them
+    EXPECT_STREQ(text, "a\nb");
+}
+
 TEST(MultiByte, NextCharStepsOverDoubleByteCharacters)
 {
     FakeDoubleByteCodePage dbcs({0x81, 0x82});
