@@ -70,22 +70,57 @@ void RunOverwrite(const char* value)
     }
 }
 
-// Several Text commands accumulate, joined by "<br>". When memory is short the text
-// shown so far stays as it was.
+// Several Text commands accumulate, joined by "<br>". The text grows by doubling and its
+// length is kept, so that many lines cost time in proportion to their size. When memory
+// is short the text shown so far stays as it was.
+struct DisplayTextGrowth {
+    const char* text; // the text these figures belong to (the front end frees it)
+    size_t length;
+    size_t capacity;
+};
+DisplayTextGrowth displayGrowth = {nullptr, 0, 0};
+
+size_t DisplayTextLength()
+{
+    const char* current = g_settings.displayText;
+    if (current == nullptr)
+        return 0;
+    return current == displayGrowth.text ? displayGrowth.length : StrLen(current);
+}
+
 void AppendDisplayText(const char* text)
 {
     static const char separator[] = "<br>";
-    size_t oldLength = g_settings.displayText != nullptr ? StrLen(g_settings.displayText) : 0;
-    size_t joinLength = g_settings.displayText != nullptr ? sizeof(separator) - 1 : 0;
+    char* current = g_settings.displayText;
+    if (current == nullptr || current != displayGrowth.text) {
+        // New, or handed over and replaced since: learn its size once.
+        displayGrowth.length = current != nullptr ? StrLen(current) : 0;
+        displayGrowth.capacity = current != nullptr ? displayGrowth.length + 1 : 0;
+    }
+    size_t joinLength = current != nullptr ? sizeof(separator) - 1 : 0;
     size_t addLength = StrLen(text);
-    char* grown = static_cast<char*>(MemRealloc(g_settings.displayText, oldLength + joinLength + addLength + 1));
-    if (grown == nullptr)
+    if (displayGrowth.length + joinLength + addLength >= DisplayTextLimit)
         return;
-    if (g_settings.displayText == nullptr)
-        grown[0] = 0;
-    MemCopy(grown + oldLength, separator, joinLength);
-    MemCopy(grown + oldLength + joinLength, text, addLength + 1);
-    g_settings.displayText = grown;
+    size_t needed = displayGrowth.length + joinLength + addLength + 1;
+    if (needed > displayGrowth.capacity) {
+        size_t capacity = displayGrowth.capacity < 256 ? 256 : displayGrowth.capacity;
+        while (capacity < needed && capacity <= (static_cast<size_t>(-1) >> 2))
+            capacity *= 2;
+        if (capacity < needed)
+            capacity = needed;
+        char* grown = static_cast<char*>(MemRealloc(current, capacity));
+        if (grown == nullptr)
+            return;
+        if (current == nullptr)
+            grown[0] = 0;
+        current = grown;
+        displayGrowth.capacity = capacity;
+    }
+    MemCopy(current + displayGrowth.length, separator, joinLength);
+    MemCopy(current + displayGrowth.length + joinLength, text, addLength + 1);
+    displayGrowth.length += joinLength + addLength;
+    displayGrowth.text = current;
+    g_settings.displayText = current;
 }
 
 void RunText(const char* value, bool hasValue, const char* nextLine)
@@ -94,6 +129,8 @@ void RunText(const char* value, bool hasValue, const char* nextLine)
         AppendDisplayText(value);
         return;
     }
+    if (DisplayTextLength() + 4 >= DisplayTextLimit)
+        return; // no room for a block: do not read one
     char* block = ReadBlock(nextLine);
     if (block == nullptr)
         return;

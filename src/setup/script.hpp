@@ -40,6 +40,11 @@ constexpr uint32_t ScriptTextSize = 4096;
 constexpr uint32_t ScriptParameterCount = 6;
 // A block holds at most 65535 bytes; longer blocks are cut.
 constexpr uint32_t ScriptBlockSize = 65536;
+// Script bytes that all blocks of a run may read together (a 64 MiB script read four
+// times over); further block commands get no text.
+constexpr uint64_t BlockScanBudget = 256ull << 20;
+// The Text commands' joined text stops growing at this size.
+constexpr uint32_t DisplayTextLimit = 1u << 20;
 
 // Carries out the script's commands for one pass. window is the dialog the commands
 // refer to (the start dialog, the licence dialog for License, null for Setup); script

@@ -123,6 +123,12 @@ const char* SplitParameter(const char* pos, char* param)
 
 char* ReadBlock(const char* pos)
 {
+    // Every block command reads the lines after it, and blocks may overlap (nothing stops
+    // a script from holding thousands of Text lines without braces). A budget over the
+    // whole run keeps that linear: no honest script comes near it.
+    static uint64_t scanBudget = BlockScanBudget;
+    if (scanBudget == 0 || pos == nullptr)
+        return nullptr;
     char* block = static_cast<char*>(MemAlloc(ScriptBlockSize));
     if (block == nullptr)
         return nullptr;
@@ -134,7 +140,13 @@ char* ReadBlock(const char* pos)
 
     uint32_t length = 0;
     block[0] = 0;
+    const char* lineStart = pos;
     while ((pos = ReadScriptLine(pos, line, nullptr, nullptr)) != nullptr) {
+        uint64_t scanned = static_cast<uint64_t>(pos - lineStart);
+        lineStart = pos;
+        scanBudget = scanned < scanBudget ? scanBudget - scanned : 0;
+        if (scanBudget == 0)
+            break;
         if (length == 0 && line[0] == '{')
             continue;
         if (line[0] == '}')
@@ -149,6 +161,9 @@ char* ReadBlock(const char* pos)
         block[length++] = '\r';
         block[length++] = '\n';
         block[length] = 0;
+        // Full: every further line would only put CR LF in the same place again.
+        if (length >= ScriptBlockSize - 1)
+            break;
     }
     block[length] = 0;
     MemFree(line);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,22 +129,106 @@ bool FindEntry(const char* text, const char* valueName, const char** lineStart, 
     return false;
 }
 
+// The store as read once per run, its entries decoded and sorted by name: a script may
+// propose thousands of destinations, and each lookup must not read the store again.
+struct StoreEntry {
+    const char* name;
+    const char* data;
+    uint32_t line; // the first of several lines with one name wins, as in FindEntry
+};
+
+struct StoreIndex {
+    bool loaded;
+    char* fields;         // decoded names and data, each terminated
+    StoreEntry* entries;
+    size_t count;
+};
+StoreIndex storeIndex = {false, nullptr, nullptr, 0};
+char indexedStore[StorePathSize]; // the file the index was read from
+
+int CompareEntries(const void* a, const void* b)
+{
+    const StoreEntry* left = static_cast<const StoreEntry*>(a);
+    const StoreEntry* right = static_cast<const StoreEntry*>(b);
+    int order = strcmp(left->name, right->name);
+    if (order != 0)
+        return order;
+    return left->line < right->line ? -1 : left->line > right->line ? 1 : 0;
+}
+
+void DropStoreIndex()
+{
+    MemFree(storeIndex.fields);
+    MemFree(storeIndex.entries);
+    storeIndex = StoreIndex{false, nullptr, nullptr, 0};
+}
+
+void LoadStoreIndex()
+{
+    char path[StorePathSize];
+    if (!StoreFile(path, "saved-paths"))
+        path[0] = 0;
+    if (storeIndex.loaded && StrEqual(path, indexedStore) == 0)
+        return;
+    DropStoreIndex();
+    StrCopy(indexedStore, path);
+    storeIndex.loaded = true;
+    size_t length = 0;
+    char* text = ReadStore(&length);
+    if (text == nullptr)
+        return;
+    size_t lines = 1;
+    for (size_t i = 0; i < length; i++)
+        lines += text[i] == '\n';
+    storeIndex.fields = static_cast<char*>(MemAlloc(length + 2 * lines + 2));
+    storeIndex.entries = static_cast<StoreEntry*>(MemAlloc(lines * sizeof(StoreEntry)));
+    if (storeIndex.fields == nullptr || storeIndex.entries == nullptr) {
+        MemFree(text);
+        DropStoreIndex();
+        storeIndex.loaded = true;
+        return;
+    }
+    char* out = storeIndex.fields;
+    uint32_t lineNumber = 0;
+    for (const char* line = text; *line != 0; lineNumber++) {
+        const char* lineEnd = line;
+        while (*lineEnd != 0 && *lineEnd != '\n')
+            lineEnd++;
+        size_t room = static_cast<size_t>(lineEnd - line) + 1;
+        char* name = out;
+        const char* p = DecodeField(line, '\t', name, room);
+        out += StrLen(name) + 1;
+        if (*p == '\t') {
+            char* data = out;
+            DecodeField(p + 1, '\n', data, room);
+            out += StrLen(data) + 1;
+            storeIndex.entries[storeIndex.count++] = StoreEntry{name, data, lineNumber};
+        }
+        line = *lineEnd == '\n' ? lineEnd + 1 : lineEnd;
+    }
+    MemFree(text);
+    qsort(storeIndex.entries, storeIndex.count, sizeof(StoreEntry), CompareEntries);
+}
+
 } // namespace
 
 bool ReadSavedPathValue(const char* valueName, char* out, uint32_t size)
 {
-    size_t length = 0;
-    char* text = ReadStore(&length);
-    if (text == nullptr)
+    LoadStoreIndex();
+    // The first entry not below valueName.
+    size_t low = 0;
+    size_t high = storeIndex.count;
+    while (low < high) {
+        size_t middle = low + (high - low) / 2;
+        if (strcmp(storeIndex.entries[middle].name, valueName) < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low == storeIndex.count || strcmp(storeIndex.entries[low].name, valueName) != 0)
         return false;
-    static char data[StorePathSize];
-    const char* start = nullptr;
-    const char* end = nullptr;
-    bool found = FindEntry(text, valueName, &start, &end, data, sizeof(data));
-    MemFree(text);
-    if (found)
-        StrCopyBounded(out, data, size);
-    return found;
+    StrCopyBounded(out, storeIndex.entries[low].data, size);
+    return true;
 }
 
 bool WriteSavedPathValue(const char* valueName, const char* data)
@@ -206,6 +291,7 @@ bool WriteSavedPathValue(const char* valueName, const char* data)
     if (fd >= 0 && close(fd) != 0)
         ok = false;
     MemFree(text);
+    DropStoreIndex(); // read again when next asked
     if (!ok || rename(temporary, path) != 0) {
         unlink(temporary);
         return false;
