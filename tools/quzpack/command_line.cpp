@@ -3,6 +3,9 @@
 #include "ppmd_encoder.hpp"
 
 #include <cctype>
+#include <string>
+
+#include "encryption.hpp"
 
 namespace {
 
@@ -224,6 +227,8 @@ std::string UsageText() {
            "      -p                encrypt file data (the password is asked on the terminal)\n"
            "      -hp               encrypt file data and headers\n"
            "      --password-env NAME  take the password from environment variable NAME\n"
+           "                        (a password has 1 to " + std::to_string(kMaxPasswordBytes) +
+           " bytes of UTF-8, the most the self-extractor takes)\n"
            "      --salt-per-file   a fresh salt for every file (slower to extract)\n"
            "      -v SIZE           volumes of at most SIZE bytes (k, m, g suffixes)\n"
            "      --old-names       volumes named ARCHIVE.quz, .q00, .q01 ... (default .part1.quz ...)\n"

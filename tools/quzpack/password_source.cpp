@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "encryption.hpp"
 #include "name_encoding.hpp"
 #include "pack_error.hpp"
 
@@ -48,10 +49,12 @@ std::string AskOnTerminal(int tty, const char* prompt) {
 
 std::string CheckPassword(const std::string& password) {
     if (password.empty()) return "the password is empty";
-    if (password.size() > 127) return "the password is longer than 127 bytes";
+    // The module's limit: what its password buffer holds (never more UTF-16 units than
+    // bytes, so the key derivation takes all of it).
+    if (password.size() > kMaxPasswordBytes)
+        return "the password is longer than " + std::to_string(kMaxPasswordBytes) + " bytes";
     std::u16string wide;
     if (!Utf8ToUtf16(password, wide)) return "the password is not valid UTF-8";
-    if (wide.size() > 126) return "the password is longer than 126 characters";
     for (char16_t u : wide)
         if (u < 0x20 || u == 0x7F) return "the password contains a control character";
     return std::string();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "quzpack/command_line.hpp"
+#include "quzpack/encryption.hpp"
 #include "quzpack/password_source.hpp"
 
 namespace {
@@ -74,9 +75,10 @@ TEST(PackerCommandLine, SfxAndList) {
 TEST(PackerPasswords, WhatTheModuleCanTake) {
     EXPECT_TRUE(CheckPassword("secret").empty());
     EXPECT_TRUE(CheckPassword("pässwörd").empty());
-    EXPECT_TRUE(CheckPassword(std::string(126, 'x')).empty());
+    EXPECT_TRUE(CheckPassword(std::string(127, 'x')).empty());  // the module's whole buffer
     EXPECT_FALSE(CheckPassword("").empty());
-    EXPECT_FALSE(CheckPassword(std::string(127, 'x')).empty());  // would not convert completely
+    EXPECT_FALSE(CheckPassword(std::string(128, 'x')).empty());  // more than the module holds
+    EXPECT_EQ(kMaxPasswordBytes + 1, static_cast<size_t>(kPasswordBufferSize));
     EXPECT_FALSE(CheckPassword(std::string(64, 'x') + std::string(32, '\xD0') ).empty());
     EXPECT_FALSE(CheckPassword(std::string(50, '\xE2') ).empty());  // not UTF-8
     EXPECT_FALSE(CheckPassword("tab\there").empty());
