@@ -1,6 +1,7 @@
 // Arbitrary bytes as a script and as a decoded translation table. The passes that only
 // change settings and the dialog run in full (those that delete, start programs or write
-// shortcuts are left out); the readers are also driven directly. Besides "no crash" it
+// shortcuts are left out, and the temporary folder TempMode makes is removed again); the
+// readers are also driven directly. Besides "no crash" it
 // checks that every line read moves forward and that the texts made stay terminated.
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "support/ui_recorder.hpp"
 #include "foundation/message_text.hpp"
 #include "setup/posix/dialog_record.hpp"
+#include "setup/program_runner.hpp"
 #include "setup/script.hpp"
 #include "foundation/ui_operations.hpp"
 
@@ -72,6 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(memchr(g_settings.scriptDestination, 0, sizeof(g_settings.scriptDestination)) != nullptr,
           "the proposed destination stays terminated");
     Check(memchr(dialog.caption, 0, sizeof(dialog.caption)) != nullptr, "the caption stays terminated");
+    // TempMode made a folder in the system's temporary folder, as a run does; a run ends
+    // by removing it, and so does every input here.
+    RemoveTempFolder();
+    Check(ProposedTempFolder()[0] == 0, "the temporary folder of the input is gone");
     ResetSettings();
 
     // The same bytes as a decoded translation table.
