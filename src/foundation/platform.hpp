@@ -32,6 +32,9 @@ bool ModuleFileName(char* out, uint32_t size);
 // Environment variables, narrow. GetEnvironmentText: false when the variable is not set
 // or does not fit (out is then empty).
 bool SetEnvironmentText(const char* name, const char* value);
+// The same for a path kept in the module's form (backslashes): the variable gets the
+// system's own form, which the programs that read it can use (slashes on POSIX).
+bool SetEnvironmentPath(const char* name, const char* path);
 bool GetEnvironmentText(const char* name, char* out, uint32_t size);
 
 // Ends the process with the code (ExitProcess). Does not return.

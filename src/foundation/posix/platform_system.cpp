@@ -6,6 +6,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "foundation/posix/system_path.hpp"
+
 namespace {
 int32_t forcedVersion = -1;
 }  // namespace
@@ -44,6 +46,12 @@ bool ModuleFileName(char* out, uint32_t size) {
 bool SetEnvironmentText(const char* name, const char* value) {
     if (value == nullptr) return unsetenv(name) == 0;
     return setenv(name, value, 1) == 0;
+}
+
+bool SetEnvironmentPath(const char* name, const char* path) {
+    char systemPath[kSystemPathSize];
+    if (path == nullptr || !SystemPath(path, nullptr, false, systemPath)) return false;
+    return SetEnvironmentText(name, systemPath);
 }
 
 bool GetEnvironmentText(const char* name, char* out, uint32_t size) {

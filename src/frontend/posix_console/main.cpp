@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
 
     if (!ModuleFileName(g_settings.moduleName, sizeof(g_settings.moduleName)))
         StrCopyBounded(g_settings.moduleName, argc > 0 ? argv[0] : "", sizeof(g_settings.moduleName));
-    SetEnvironmentText("sfxname", g_settings.moduleName);
+    SetEnvironmentPath("sfxname", g_settings.moduleName);
     LoadMessageTable(g_settings.moduleName);
 
     static ConsoleRun run = {};
