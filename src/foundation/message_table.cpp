@@ -45,6 +45,15 @@ const BuiltInMessageEntry builtInMessages[] = {
 
 const uint32_t builtInMessageCount = sizeof(builtInMessages) / sizeof(builtInMessages[0]);
 
+// The console front end shows no information window and runs where rebooting Windows
+// means nothing: these texts take the place of the ones above there.
+const BuiltInMessageEntry consoleMessages[] = {
+    {127, "Errors encountered while performing the operation\nSee the messages above for more details"},
+    {131, "Some files could not be created.\nPlease close the programs that use them and restart this installation"},
+};
+
+const uint32_t consoleMessageCount = sizeof(consoleMessages) / sizeof(consoleMessages[0]);
+
 const char* BuiltInMessage(uint32_t id)
 {
     for (uint32_t i = 0; i < builtInMessageCount; i++) {
@@ -54,12 +63,18 @@ const char* BuiltInMessage(uint32_t id)
     return nullptr;
 }
 
-void CopyBuiltInMessage(uint32_t id, char* buffer, uint32_t size)
+void CopyBuiltInMessage(uint32_t id, char* buffer, uint32_t size, bool forConsole)
 {
     if (size == 0)
         return;
     uint32_t length = 0;
-    const char* text = BuiltInMessage(id);
+    const char* text = nullptr;
+    for (uint32_t i = 0; forConsole && i < consoleMessageCount && text == nullptr; i++) {
+        if (consoleMessages[i].id == id)
+            text = consoleMessages[i].text;
+    }
+    if (text == nullptr)
+        text = BuiltInMessage(id);
     if (text != nullptr) {
         while (text[length] != 0 && length < size - 1) {
             buffer[length] = text[length];

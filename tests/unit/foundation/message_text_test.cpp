@@ -47,9 +47,29 @@ TEST(MessageText, BuiltInTextsWithoutTable)
     EXPECT_STREQ(MessageText(MsgClose), "Close");
     EXPECT_STREQ(MessageText(MsgExtracting), "Extracting %s");
     EXPECT_STREQ(MessageText(MsgFileHeaderCorrupt), "The file \"%s\" header is corrupt");
-    EXPECT_STREQ(MessageText(MsgErrorsEncountered),
-                 "Errors encountered while performing the operation\nLook at the information window for more details");
+    // The second line differs between the window and the console front ends.
+    EXPECT_EQ(std::string(MessageText(MsgErrorsEncountered)).rfind("Errors encountered while performing the operation\n", 0),
+              0u);
     EXPECT_STREQ(MessageText(MsgDefaultTextLast), "created automatically before extraction.</lI></ul>");
+}
+
+TEST(MessageText, ConsoleTextsReplaceOnlyWindowMindedOnes)
+{
+    for (uint32_t i = 0; i < consoleMessageCount; i++) {
+        const char* window = BuiltInMessage(consoleMessages[i].id);
+        ASSERT_NE(window, nullptr) << consoleMessages[i].id;
+        EXPECT_STRNE(window, consoleMessages[i].text);
+        EXPECT_EQ(std::string(consoleMessages[i].text).find("indow"), std::string::npos) << consoleMessages[i].text;
+        EXPECT_LE(std::string(consoleMessages[i].text).size(), 255u);
+    }
+    for (uint32_t id = 100; id < 160; id++) {
+        const char* text = BuiltInMessage(id);
+        if (text == nullptr || (id >= MsgDefaultTextFirst && id <= MsgDefaultTextLast))
+            continue; // the default text belongs to the start dialog only
+        char console[MessageSlotSize];
+        CopyBuiltInMessage(id, console, sizeof(console), true);
+        EXPECT_EQ(std::string(console).find("indow"), std::string::npos) << id << ": " << console;
+    }
 }
 
 TEST(MessageText, MissingIdsAreEmpty)
