@@ -55,9 +55,15 @@ const int kSignatureSize = 7;
 // Where a self-extractor's archive may start. The signature is compared at the start of the
 // file, then searched in the kSfxSearchRead bytes that follow the first kSignatureSize: it
 // must start by offset kSfxLastArchiveStart and end within the first kSfxSearchSpan bytes.
-const int32_t kSfxSearchBuffer = 0x80000;
+// Sanitizer builds make a module several times larger than the window; they are
+// configured with a wider one so that the end-to-end tests can run them (release
+// modules never).
+#ifndef VELMORA_SFX_SEARCH_WINDOW
+#define VELMORA_SFX_SEARCH_WINDOW 0x80000
+#endif
+const int32_t kSfxSearchBuffer = VELMORA_SFX_SEARCH_WINDOW;
 const int32_t kSfxSearchRead = kSfxSearchBuffer - 16;
-const int32_t kSfxLastArchiveStart = kSfxSearchRead;             // 524,272
+const int32_t kSfxLastArchiveStart = kSfxSearchRead;             // 524,272 (release builds)
 const int32_t kSfxSearchSpan = kSfxSearchRead + kSignatureSize;  // 524,279
 
 // Packing methods: stored, then compressed from fastest to best.
