@@ -59,9 +59,10 @@ void WalkBlocks(ArchiveFile& archive) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static TempDir* dir = new TempDir();
-    static const std::string path = dir->Join("input.quz");
-    dir->WriteFile("input.quz", std::string(reinterpret_cast<const char*>(data), size));
+    // Destroyed at exit, so that a replay leaves no folder behind.
+    static TempDir dir;
+    static const std::string path = dir.Join("input.quz");
+    dir.WriteFile("input.quz", std::string(reinterpret_cast<const char*>(data), size));
 
     FillCrc32Table();
     Recorder().Reset();

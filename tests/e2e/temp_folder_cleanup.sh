@@ -1,7 +1,7 @@
 #!/bin/sh
 # Nothing is left in the system's temporary folder: not by a temporary-mode run that is
-# declined at its question or accepted, and not by the replay of the script
-# fuzz target, whose TempMode inputs make a folder as a run does.
+# declined at its question or accepted, and not by the replays of the script fuzz
+# target (whose TempMode inputs make a folder as a run does) and the header fuzz target.
 # usage: temp_folder_cleanup.sh BUILD_FOLDER
 set -eu
 . "$(dirname "$0")/lib/common.sh"
@@ -24,13 +24,15 @@ status=0
 [ "$status" -eq 0 ] || fail "accepted run ended with $status"
 [ -z "$(ls -A "$TMPDIR")" ] || fail "accepted run left: $(ls -A "$TMPDIR")"
 
-REPLAY=$BUILD/fuzz_script
-if [ -x "$REPLAY" ]; then
-    CORPUS=$(cd "$(dirname "$0")/../../fuzz/corpus/fuzz_script" && pwd)
-    "$REPLAY" "$CORPUS" > "$WORK/log" 2>&1 || fail "the script corpus does not replay"
-    grep -l 'TempMode' "$CORPUS"/* > /dev/null || fail "no TempMode input in the corpus"
-    [ -z "$(ls -A "$TMPDIR")" ] || fail "the replay left: $(ls -A "$TMPDIR")"
-else
-    echo "no $REPLAY: replay not checked"
-fi
+for target in fuzz_script fuzz_header_reader; do
+    REPLAY=$BUILD/$target
+    if [ -x "$REPLAY" ]; then
+        CORPUS=$(cd "$(dirname "$0")/../../fuzz/corpus/$target" && pwd)
+        "$REPLAY" "$CORPUS" > "$WORK/log" 2>&1 || fail "the $target corpus does not replay"
+        [ -z "$(ls -A "$TMPDIR")" ] || fail "the $target replay left: $(ls -A "$TMPDIR")"
+    else
+        echo "no $REPLAY: replay not checked"
+    fi
+done
+grep -l 'TempMode' "$(dirname "$0")/../../fuzz/corpus/fuzz_script"/* > /dev/null || fail "no TempMode input in the corpus"
 echo "temp folder cleanup: ok"
