@@ -74,7 +74,8 @@ expect "encrypted headers with a wrong password" 2 "wrong password" -- \
 "$Q" a plain.quz tree >/dev/null 2>&1
 printf 'MZ module with an archive signature Quz!\032\007\000 inside' >sigmodule
 expect "module holding a signature" 2 "contains an archive signature" -- "$Q" sfx -m sigmodule plain.quz setup.exe
-head -c 600000 /dev/zero >bigmodule
+# Larger than the search window of any build (sanitizer builds widen it to 8 MiB).
+head -c 9000000 /dev/zero >bigmodule
 expect "module too large" 2 "must start within" -- "$Q" sfx -m bigmodule plain.quz setup.exe
 printf '\177ELF small module' >elfmodule
 expect "administrator rights for a Linux module" 2 "Windows modules only" -- "$Q" sfx -m elfmodule --admin plain.quz setup.run
