@@ -123,7 +123,7 @@ void ExtractFolder(Extractor& extractor, ExtractionOptions& options, const Entry
     // A folder reached through a link lies outside the destination: not made, not
     // touched.
     if (LeadsThroughLink(options, name, wide, true)) {
-        ErrorMessage(extractor.archiveName, MessageText(MsgCannotCreateFolder), name);
+        ErrorMessage(MessageText(MsgCannotCreateFolder), name);
         errorReporter.SetExitCode(ExitCode::CreateError);
         return;
     }

@@ -29,6 +29,7 @@ for archive in tree; do
     [ -L "$WORK/out/sub" ] || fail "$archive: the link itself was replaced"
     [ "$(cat "$WORK/out/top.txt")" = top ] || fail "$archive: the other file was not extracted"
     grep -q 'sub.file.txt' "$WORK/log" || fail "$archive: the refused file is not reported"
+    grep -q "^Cannot create folder sub$" "$WORK/log" || fail "$archive: the refused folder is not reported"
 done
 
 # A link two levels down is refused as well.
