@@ -28,49 +28,17 @@ endif()
 enable_testing()
 
 # Test folders built into unit_tests, one per layer (and the packer's). The Win32 build runs
-# the layers' suites as 32-bit code under Wine, except the files that need the packer, which
-# is built natively only.
+# the lower layers' suites and the packer's as 32-bit code under Wine. A test that only
+# makes sense on one platform sits in the folder's posix/ or win32/ subfolder.
 set(VELMORA_TEST_DIRS foundation integrity archive decompression extraction setup frontend quzpack)
 if(WIN32)
-    set(VELMORA_TEST_DIRS foundation integrity archive decompression)
+    set(VELMORA_TEST_DIRS foundation integrity archive decompression quzpack)
 endif()
-
-# velmora_needs_packer(file out): true when the test file or a test header it includes
-# by a plain name uses the packer's code.
-function(velmora_needs_packer file out)
-    file(READ ${file} text)
-    set(result FALSE)
-    if(text MATCHES "#include \"quzpack/")
-        set(result TRUE)
-    else()
-        get_filename_component(dir ${file} DIRECTORY)
-        string(REGEX MATCHALL "#include \"[a-z_/]+\\.hpp\"" includes "${text}")
-        foreach(inc ${includes})
-            string(REGEX REPLACE "#include \"([a-z_/]+\\.hpp)\"" "\\1" name "${inc}")
-            foreach(candidate ${dir}/${name} ${PROJECT_SOURCE_DIR}/tests/${name})
-                if(EXISTS ${candidate})
-                    file(READ ${candidate} header)
-                    if(header MATCHES "#include \"quzpack/")
-                        set(result TRUE)
-                    endif()
-                endif()
-            endforeach()
-        endforeach()
-    endif()
-    set(${out} ${result} PARENT_SCOPE)
-endfunction()
 
 set(all_tests)
 foreach(dir ${VELMORA_TEST_DIRS})
-    file(GLOB dir_tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/unit/${dir}/*.cpp)
-    if(WIN32)
-        foreach(test_file ${dir_tests})
-            velmora_needs_packer(${test_file} native_only)
-            if(native_only)
-                list(REMOVE_ITEM dir_tests ${test_file})
-            endif()
-        endforeach()
-    endif()
+    file(GLOB dir_tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/unit/${dir}/*.cpp
+        ${PROJECT_SOURCE_DIR}/tests/unit/${dir}/${VELMORA_PLATFORM}/*.cpp)
     if(dir_tests)
         list(APPEND all_tests ${dir_tests})
     endif()
@@ -82,27 +50,35 @@ add_executable(unit_tests ${all_tests})
 velmora_link_module(unit_tests velmora_ui_recorder)
 target_link_libraries(unit_tests PRIVATE ${VELMORA_GTEST})
 target_include_directories(unit_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR})
-if(NOT WIN32)
-    target_link_libraries(unit_tests PRIVATE quzpack_core)
-endif()
+target_link_libraries(unit_tests PRIVATE quzpack_core)
 add_test(NAME unit_tests COMMAND unit_tests)
 
 # --- the packer -----------------------------------------------------------------------------
-if(NOT WIN32)
-    file(GLOB quzpack_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/quzpack/*.cpp)
-    list(FILTER quzpack_sources EXCLUDE REGEX ".*/main\\.cpp$")
-    if(NOT quzpack_sources)
-        set(quzpack_sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
-    endif()
-    add_library(quzpack_core STATIC ${quzpack_sources})
-    target_include_directories(quzpack_core PUBLIC ${PROJECT_SOURCE_DIR}/tools ${PROJECT_SOURCE_DIR}/src)
-    # The packer shares the format's pure rules with the module (CRC-32, key derivation,
-    # volume names) and the PPMd model and allocator; nothing that talks to the user
-    # interface is linked in.
-    target_link_libraries(quzpack_core PUBLIC velmora_decompression)
-    if(EXISTS ${PROJECT_SOURCE_DIR}/tools/quzpack/main.cpp)
-        add_executable(quzpack ${PROJECT_SOURCE_DIR}/tools/quzpack/main.cpp)
-        target_link_libraries(quzpack PRIVATE quzpack_core)
+# The portable sources and the platform half (tools/quzpack/posix or win32) behind
+# packer_platform.hpp. On Windows quzpack.exe is a 32-bit console program built by the
+# same cross toolchain as the module; it finds sfx.exe beside it.
+file(GLOB quzpack_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/quzpack/*.cpp
+    ${PROJECT_SOURCE_DIR}/tools/quzpack/${VELMORA_PLATFORM}/*.cpp)
+list(FILTER quzpack_sources EXCLUDE REGEX ".*/main\\.cpp$")
+if(NOT quzpack_sources)
+    set(quzpack_sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+endif()
+add_library(quzpack_core STATIC ${quzpack_sources})
+target_include_directories(quzpack_core PUBLIC ${PROJECT_SOURCE_DIR}/tools ${PROJECT_SOURCE_DIR}/src)
+# The packer shares the format's pure rules with the module (CRC-32, key derivation,
+# volume names) and the PPMd model and allocator; nothing that talks to the user
+# interface is linked in.
+target_link_libraries(quzpack_core PUBLIC velmora_decompression)
+if(WIN32)
+    # The wide command line (shell32) and the system's random source (bcrypt).
+    target_link_libraries(quzpack_core PUBLIC shell32 bcrypt)
+endif()
+if(EXISTS ${PROJECT_SOURCE_DIR}/tools/quzpack/main.cpp)
+    add_executable(quzpack ${PROJECT_SOURCE_DIR}/tools/quzpack/main.cpp)
+    target_link_libraries(quzpack PRIVATE quzpack_core)
+    if(WIN32)
+        # Up to 4 GiB of address space on 64-bit Windows: the encoder holds a whole file.
+        target_link_options(quzpack PRIVATE -Wl,--large-address-aware -Wl,--no-insert-timestamp -s)
     endif()
 endif()
 

@@ -1,9 +1,7 @@
 #include "archive_lister.hpp"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iomanip>
 #include <sstream>
 
@@ -11,6 +9,7 @@
 #include "foundation/crc32.hpp"
 #include "name_encoding.hpp"
 #include "pack_error.hpp"
+#include "packer_platform.hpp"
 
 namespace {
 
@@ -18,23 +17,29 @@ const size_t kSearchLimit = kSfxSearchSpan;
 
 class ArchiveInput {
 public:
-    explicit ArchiveInput(const std::string& path) : in_(path, std::ios::binary), path_(path) {
-        if (!in_) throw PackError("cannot read " + path + ": " + std::strerror(errno));
-        in_.seekg(0, std::ios::end);
-        length_ = static_cast<uint64_t>(in_.tellg());
+    explicit ArchiveInput(const std::string& path) : path_(path) {
+        std::string error;
+        if (!file_.OpenForReading(path, error) || !file_.Length(length_, error))
+            throw PackError("cannot read " + path + ": " + error);
     }
     uint64_t Length() const { return length_; }
     // Reads up to size bytes at offset; returns the count read.
     size_t ReadAt(uint64_t offset, uint8_t* data, size_t size) {
         if (offset >= length_) return 0;
-        in_.clear();
-        in_.seekg(static_cast<std::streamoff>(offset));
-        in_.read(reinterpret_cast<char*>(data), static_cast<std::streamsize>(size));
-        return static_cast<size_t>(in_.gcount());
+        std::string error;
+        if (!file_.Seek(offset, error)) throw PackError("cannot read " + path_ + ": " + error);
+        size_t done = 0;
+        while (done < size) {
+            int64_t n = file_.Read(data + done, size - done, error);
+            if (n < 0) throw PackError("cannot read " + path_ + ": " + error);
+            if (n == 0) break;
+            done += static_cast<size_t>(n);
+        }
+        return done;
     }
 
 private:
-    std::ifstream in_;
+    packer_platform::SystemFile file_;
     std::string path_;
     uint64_t length_ = 0;
 };

@@ -1,21 +1,18 @@
 #include "archive_writer.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <iostream>
 #include <memory>
 
 #include "block_stream.hpp"
+#include "clock_and_salt.hpp"
 #include "encryption.hpp"
 #include "header_builder.hpp"
 #include "header_protection.hpp"
 #include "foundation/crc32.hpp"
 #include "lz_encoder.hpp"
 #include "pack_error.hpp"
+#include "packer_platform.hpp"
 #include "time_encoding.hpp"
 
 namespace {
@@ -34,27 +31,21 @@ const uint8_t kEncryptionVersion = 29;
 class FileReader {
 public:
     explicit FileReader(const std::string& path) : path_(path) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) throw PackError("cannot read " + path + ": " + std::strerror(errno));
+        std::string error;
+        if (!file_.OpenForReading(path, error)) throw PackError("cannot read " + path + ": " + error);
     }
-    ~FileReader() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileReader(const FileReader&) = delete;
-    FileReader& operator=(const FileReader&) = delete;
 
     // Up to size bytes; 0 at the end of the file.
     size_t Read(uint8_t* buffer, size_t size) {
-        for (;;) {
-            ssize_t n = ::read(fd_, buffer, size);
-            if (n >= 0) return static_cast<size_t>(n);
-            if (errno != EINTR) throw PackError("cannot read " + path_ + ": " + std::strerror(errno));
-        }
+        std::string error;
+        int64_t n = file_.Read(buffer, size, error);
+        if (n < 0) throw PackError("cannot read " + path_ + ": " + error);
+        return static_cast<size_t>(n);
     }
 
 private:
     std::string path_;
-    int fd_ = -1;
+    packer_platform::SystemFile file_;
 };
 
 class ArchiveWriter {
@@ -148,7 +139,7 @@ private:
 
     void WriteFile(const InputEntry& entry) {
         EntryHeaderFields fields = BaseFields(entry);
-        fields.attributes = kAttrArchive | (entry.readOnly ? kAttrReadOnly : 0);
+        fields.attributes = (entry.archiveBit ? kAttrArchive : 0) | (entry.readOnly ? kAttrReadOnly : 0);
         fields.forceLargeSizes = entry.size >= kLargeFileThreshold;
 
         FileReader reader(entry.diskPath);
@@ -373,7 +364,7 @@ private:
         fields.packedSize = text.size();
         fields.unpackedSize = text.size();
         fields.dataCrc = ~Crc32(0xFFFFFFFFu, text.data(), static_cast<uint32_t>(text.size()));
-        fields.dosTime = EncodeModificationTime(LocalTimeOf(std::time(nullptr), 0)).dosTime;
+        fields.dosTime = EncodeModificationTime(LocalTimeOf(CurrentTime(), 0)).dosTime;
         fields.attributes = options_.comment.utf16 ? kCommentIsUtf16 : 0;
         Bytes header = BuildEntryHeader(fields);
         // The self-extractor reads its script from the first volume only.

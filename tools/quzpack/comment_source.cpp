@@ -1,12 +1,9 @@
 #include "comment_source.hpp"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "name_encoding.hpp"
 #include "pack_error.hpp"
+#include "packer_platform.hpp"
 
 namespace {
 
@@ -67,17 +64,19 @@ CommentData MakeComment(const Bytes& raw, CommentForm form, const std::string& s
 }
 
 CommentData LoadCommentFile(const std::string& path, CommentForm form) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw PackError("cannot read the comment file " + path + ": " + std::strerror(errno));
+    packer_platform::SystemFile in;
+    std::string error;
+    if (!in.OpenForReading(path, error)) throw PackError("cannot read the comment file " + path + ": " + error);
     Bytes raw;
-    char chunk[65536];
-    while (in) {
-        in.read(chunk, sizeof chunk);
-        raw.insert(raw.end(), chunk, chunk + in.gcount());
+    uint8_t chunk[65536];
+    for (;;) {
+        int64_t n = in.Read(chunk, sizeof chunk, error);
+        if (n < 0) throw PackError("cannot read the comment file " + path + ": " + error);
+        if (n == 0) break;
+        raw.insert(raw.end(), chunk, chunk + n);
         if (raw.size() > kMaxCommentSize)
             throw PackError("the comment file " + path + " is larger than 16 MiB");
     }
-    if (in.bad()) throw PackError("cannot read the comment file " + path);
     CommentData comment = MakeComment(raw, form, path);
     if (comment.text.size() > kMaxCommentSize)
         throw PackError("the comment from " + path + " is larger than 16 MiB");

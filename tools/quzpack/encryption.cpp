@@ -4,10 +4,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/random.h>
-#include <unistd.h>
 
+#include "clock_and_salt.hpp"
 #include "integrity/aes128.hpp"
 #include "integrity/key_derivation.hpp"
 #include "integrity/secure_wipe.hpp"
@@ -51,21 +49,6 @@ uint32_t Load32(const uint8_t* p)
 
 void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
-bool FillFromUrandom(uint8_t* out, size_t size)
-{
-    int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = read(fd, out + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    close(fd);
-    return done == size;
-}
-
 }  // namespace
 
 CipherKey::CipherKey(const CipherKey& other) { *this = other; }
@@ -101,15 +84,7 @@ CipherKey CipherKeyFor(const std::string& password, const Salt* salt, bool keepI
 Salt RandomSalt()
 {
     Salt salt;
-    size_t done = 0;
-    while (done < salt.size()) {
-        ssize_t n = getrandom(salt.data() + done, salt.size() - done, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    if (done < salt.size() && !FillFromUrandom(salt.data(), salt.size()))
-        throw PackError("no random source for the encryption salt");
+    FillSalt(salt.data(), salt.size());
     return salt;
 }
 

@@ -1,15 +1,11 @@
 #include "input_scanner.hpp"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <map>
 
 #include "name_encoding.hpp"
 #include "pack_error.hpp"
+#include "packer_platform.hpp"
 
 namespace {
 
@@ -18,19 +14,18 @@ public:
     Scanner(const std::set<FileIdentity>& skip, ScanResult& result) : skip_(skip), result_(result) {}
 
     void AddInput(const std::string& input) {
-        std::string path = input;
-        while (path.size() > 1 && path.back() == '/') path.pop_back();
-        struct stat st;
-        if (stat(path.c_str(), &st) != 0)
-            throw PackError("cannot read " + input + ": " + std::strerror(errno));
-        if (skip_.count(Identity(st)))
+        const std::string path = packer_platform::TrimSeparators(input);
+        PathInfo st;
+        std::string error;
+        if (!packer_platform::QueryPath(path, st, error)) throw PackError("cannot read " + input + ": " + error);
+        if (skip_.count(st.identity))
             throw PackError("the archive " + input + " would overwrite one of its inputs");
 
-        std::string last = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-        const bool contentsOnly = last == "." || last == ".." || path == "/";
+        const std::string last = packer_platform::LastComponent(path);
+        const bool contentsOnly = last == "." || last == ".." || packer_platform::IsRoot(path);
         if (contentsOnly) {
-            if (!S_ISDIR(st.st_mode)) throw PackError(input + " is not a folder");
-            std::vector<FileIdentity> ancestors{Identity(st)};
+            if (!st.isFolder) throw PackError(input + " is not a folder");
+            std::vector<FileIdentity> ancestors{st.identity};
             ScanFolder(path, std::u16string(), ancestors);
             return;
         }
@@ -40,10 +35,6 @@ public:
     }
 
 private:
-    static FileIdentity Identity(const struct stat& st) {
-        return FileIdentity(static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
-    }
-
     static std::u16string ToWide(const std::string& component, const std::string& path) {
         std::u16string wide;
         if (!Utf8ToUtf16(component, wide))
@@ -51,12 +42,12 @@ private:
         return wide;
     }
 
-    void AddItem(const std::string& path, const std::u16string& name, const struct stat& st,
+    void AddItem(const std::string& path, const std::u16string& name, const PathInfo& st,
                  std::vector<FileIdentity>& ancestors) {
         std::string reason = CheckStorableName(name);
         if (!reason.empty()) throw PackError("cannot store " + path + ": " + reason);
-        if (S_ISDIR(st.st_mode)) {
-            FileIdentity id = Identity(st);
+        if (st.isFolder) {
+            const FileIdentity id = st.identity;
             if (std::find(ancestors.begin(), ancestors.end(), id) != ancestors.end()) {
                 result_.warnings.push_back(path + ": link back into its own folder, not followed");
                 return;
@@ -65,8 +56,8 @@ private:
             ScanFolder(path, name + u"\\", ancestors);
             ancestors.pop_back();
             Add(path, name, st, true);
-        } else if (S_ISREG(st.st_mode)) {
-            result_.inputFiles.insert(Identity(st));
+        } else if (st.isRegularFile) {
+            result_.inputFiles.insert(st.identity);
             Add(path, name, st, false);
         } else {
             result_.warnings.push_back(path + ": not a regular file or folder, skipped");
@@ -75,31 +66,22 @@ private:
 
     void ScanFolder(const std::string& path, const std::u16string& prefix,
                     std::vector<FileIdentity>& ancestors) {
-        DIR* dir = opendir(path.c_str());
-        if (dir == nullptr) throw PackError("cannot read " + path + ": " + std::strerror(errno));
         std::vector<std::string> names;
-        errno = 0;
-        while (struct dirent* item = readdir(dir)) {
-            if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0) continue;
-            names.push_back(item->d_name);
-        }
-        int readError = errno;
-        closedir(dir);
-        if (readError != 0) throw PackError("cannot read " + path + ": " + std::strerror(readError));
+        std::string error;
+        if (!packer_platform::ListFolder(path, names, error)) throw PackError("cannot read " + path + ": " + error);
         std::sort(names.begin(), names.end());
 
-        const std::string base = path == "/" ? "/" : path + "/";
         for (const std::string& child : names) {
-            std::string childPath = base + child;
-            struct stat st;
-            if (stat(childPath.c_str(), &st) != 0)
-                throw PackError("cannot read " + childPath + ": " + std::strerror(errno));
-            if (skip_.count(Identity(st))) continue;  // the archive being replaced
+            const std::string childPath = packer_platform::Join(path, child);
+            PathInfo st;
+            if (!packer_platform::QueryPath(childPath, st, error))
+                throw PackError("cannot read " + childPath + ": " + error);
+            if (skip_.count(st.identity)) continue;  // the archive being replaced
             AddItem(childPath, prefix + ToWide(child, childPath), st, ancestors);
         }
     }
 
-    void Add(const std::string& path, const std::u16string& name, const struct stat& st, bool folder) {
+    void Add(const std::string& path, const std::u16string& name, const PathInfo& st, bool folder) {
         auto known = names_.find(name);
         if (known != names_.end())
             throw PackError(path + " and " + known->second + " would be stored under the same name " +
@@ -110,10 +92,13 @@ private:
         entry.diskPath = path;
         entry.archiveName = name;
         entry.isFolder = folder;
-        entry.size = folder ? 0 : static_cast<uint64_t>(st.st_size);
-        entry.mtimeSeconds = st.st_mtim.tv_sec;
-        entry.mtimeNanoseconds = static_cast<uint32_t>(st.st_mtim.tv_nsec);
-        entry.readOnly = !folder && (st.st_mode & S_IWUSR) == 0;
+        entry.size = folder ? 0 : st.size;
+        entry.mtimeSeconds = st.modified.seconds;
+        entry.mtimeNanoseconds = st.modified.nanoseconds;
+        entry.created = st.created;
+        entry.accessed = st.accessed;
+        entry.readOnly = !folder && st.readOnly;
+        entry.archiveBit = st.archiveBit;
         result_.entries.push_back(entry);
 
         std::u16string lower = name;
@@ -147,9 +132,10 @@ private:
 }  // namespace
 
 bool IdentityOf(const std::string& path, FileIdentity& identity) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) return false;
-    identity = FileIdentity(static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
+    PathInfo info;
+    std::string error;
+    if (!packer_platform::QueryPath(path, info, error)) return false;
+    identity = info.identity;
     return true;
 }
 

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "packer_platform.hpp"
+
 struct InputEntry {
     std::string diskPath;        // path to open
     std::u16string archiveName;  // stored name, backslash separators
@@ -20,10 +22,11 @@ struct InputEntry {
     uint64_t size = 0;
     int64_t mtimeSeconds = 0;
     uint32_t mtimeNanoseconds = 0;
+    FileStamp created;         // where the system keeps one
+    FileStamp accessed;
     bool readOnly = false;
+    bool archiveBit = true;    // as Windows keeps it; always set elsewhere
 };
-
-using FileIdentity = std::pair<uint64_t, uint64_t>;  // device, inode
 
 struct ScanResult {
     std::vector<InputEntry> entries;

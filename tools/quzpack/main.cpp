@@ -15,6 +15,7 @@
 #include "command_line.hpp"
 #include "input_scanner.hpp"
 #include "pack_error.hpp"
+#include "packer_platform.hpp"
 #include "password_source.hpp"
 #include "sfx_builder.hpp"
 #include "translation_table.hpp"
@@ -132,7 +133,8 @@ int RunList(const CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    packer_platform::PrepareConsole();
+    std::vector<std::string> args = packer_platform::ProgramArguments(argc, argv);
     try {
         CommandLine line = ParseCommandLine(args);
         switch (line.kind) {

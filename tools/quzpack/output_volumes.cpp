@@ -1,43 +1,22 @@
 #include "output_volumes.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include "pack_error.hpp"
+#include "packer_platform.hpp"
 #include "volume_names.hpp"
 
 namespace {
 
 const size_t kBufferSize = 1 << 20;
 
-void WriteAll(int fd, const uint8_t* data, size_t size, const std::string& name) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw PackError("cannot write " + name + ": " + std::strerror(errno));
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
+void WriteAll(packer_platform::SystemFile& file, const uint8_t* data, size_t size, const std::string& name) {
+    std::string error;
+    if (!file.Write(data, size, error)) throw PackError("cannot write " + name + ": " + error);
 }
 
-void PwriteAll(int fd, const uint8_t* data, size_t size, uint64_t offset, const std::string& name) {
-    while (size > 0) {
-        ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw PackError("cannot write " + name + ": " + std::strerror(errno));
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-        offset += static_cast<uint64_t>(n);
-    }
+void WriteAllAt(packer_platform::SystemFile& file, const uint8_t* data, size_t size, uint64_t offset,
+                const std::string& name) {
+    std::string error;
+    if (!file.WriteAt(offset, data, size, error)) throw PackError("cannot write " + name + ": " + error);
 }
 
 }  // namespace
@@ -48,9 +27,10 @@ VolumeSet::VolumeSet(const VolumePlan& plan, const std::set<FileIdentity>& input
 }
 
 VolumeSet::~VolumeSet() {
-    if (fd_ >= 0) ::close(fd_);
+    std::string ignored;
+    file_.Close(ignored);
     if (!committed_)
-        for (const std::string& temp : tempNames_) ::unlink(temp.c_str());
+        for (const std::string& temp : tempNames_) packer_platform::RemoveFile(temp);
 }
 
 uint64_t VolumeSet::Remaining() const {
@@ -61,17 +41,16 @@ uint64_t VolumeSet::Remaining() const {
 void VolumeSet::Open() { OpenVolume(plan_.firstName); }
 
 void VolumeSet::OpenVolume(const std::string& finalName) {
-    struct stat st;
-    if (stat(finalName.c_str(), &st) == 0) {
-        FileIdentity id(static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
-        if (inputs_.count(id)) throw PackError("the archive " + finalName + " would overwrite one of its inputs");
-        if (S_ISDIR(st.st_mode)) throw PackError(finalName + " is a folder");
+    PathInfo existing;
+    std::string error;
+    if (packer_platform::QueryPath(finalName, existing, error)) {
+        if (inputs_.count(existing.identity))
+            throw PackError("the archive " + finalName + " would overwrite one of its inputs");
+        if (existing.isFolder) throw PackError(finalName + " is a folder");
         if (!plan_.overwrite) throw PackError(finalName + " exists (use -f to replace it)");
     }
-    std::string temp = finalName + ".quzpack-" + std::to_string(::getpid()) + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) throw PackError("cannot create " + finalName + ": " + std::strerror(errno));
-    fd_ = fd;
+    std::string temp = finalName + ".quzpack-" + std::to_string(packer_platform::ProcessId()) + ".tmp";
+    if (!file_.CreateNew(temp, false, error)) throw PackError("cannot create " + finalName + ": " + error);
     names_.push_back(finalName);
     tempNames_.push_back(temp);
     position_ = 0;
@@ -83,7 +62,7 @@ void VolumeSet::Write(const void* data, size_t size) {
     position_ += size;
     if (buffer_.size() + size > kBufferSize) Flush();
     if (size >= kBufferSize) {
-        WriteAll(fd_, p, size, names_.back());
+        WriteAll(file_, p, size, names_.back());
         return;
     }
     buffer_.insert(buffer_.end(), p, p + size);
@@ -91,33 +70,29 @@ void VolumeSet::Write(const void* data, size_t size) {
 
 void VolumeSet::Flush() {
     if (buffer_.empty()) return;
-    WriteAll(fd_, buffer_.data(), buffer_.size(), names_.back());
+    WriteAll(file_, buffer_.data(), buffer_.size(), names_.back());
     buffer_.clear();
 }
 
 void VolumeSet::Patch(size_t volume, uint64_t offset, const Bytes& bytes) {
     if (volume == Index()) {
         Flush();
-        PwriteAll(fd_, bytes.data(), bytes.size(), offset, names_[volume]);
+        WriteAllAt(file_, bytes.data(), bytes.size(), offset, names_[volume]);
         return;
     }
-    int fd = ::open(tempNames_[volume].c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) throw PackError("cannot reopen " + names_[volume] + ": " + std::strerror(errno));
-    try {
-        PwriteAll(fd, bytes.data(), bytes.size(), offset, names_[volume]);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    if (::close(fd) != 0) throw PackError("cannot write " + names_[volume] + ": " + std::strerror(errno));
+    packer_platform::SystemFile earlier;
+    std::string error;
+    if (!earlier.OpenForWriting(tempNames_[volume], error))
+        throw PackError("cannot reopen " + names_[volume] + ": " + error);
+    WriteAllAt(earlier, bytes.data(), bytes.size(), offset, names_[volume]);
+    if (!earlier.Close(error)) throw PackError("cannot write " + names_[volume] + ": " + error);
 }
 
 void VolumeSet::CloseCurrent() {
-    if (fd_ < 0) return;
+    if (!file_.IsOpen()) return;
     Flush();
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) throw PackError("cannot write " + names_.back() + ": " + std::strerror(errno));
+    std::string error;
+    if (!file_.Close(error)) throw PackError("cannot write " + names_.back() + ": " + error);
 }
 
 void VolumeSet::StartNext() {
@@ -129,8 +104,9 @@ void VolumeSet::StartNext() {
 std::vector<std::string> VolumeSet::Commit() {
     CloseCurrent();
     for (size_t i = 0; i < names_.size(); ++i) {
-        if (std::rename(tempNames_[i].c_str(), names_[i].c_str()) != 0)
-            throw PackError("cannot rename the finished " + names_[i] + ": " + std::strerror(errno));
+        std::string error;
+        if (!packer_platform::RenameReplacing(tempNames_[i], names_[i], error))
+            throw PackError("cannot rename the finished " + names_[i] + ": " + error);
     }
     committed_ = true;
     return names_;

@@ -13,6 +13,7 @@
 
 #include "input_scanner.hpp"
 #include "le_bytes.hpp"
+#include "packer_platform.hpp"
 
 struct VolumePlan {
     std::string firstName;
@@ -64,7 +65,7 @@ private:
     Bytes prologue_;
     std::vector<std::string> names_;      // final names
     std::vector<std::string> tempNames_;  // where they are written until Commit
-    int fd_ = -1;
+    packer_platform::SystemFile file_;
     uint64_t position_ = 0;
     std::vector<uint8_t> buffer_;
     bool committed_ = false;

@@ -1,48 +1,23 @@
 #include "password_source.hpp"
 
-#include <fcntl.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-
 #include "encryption.hpp"
 #include "name_encoding.hpp"
 #include "pack_error.hpp"
+#include "packer_platform.hpp"
 
 namespace {
 
-// Reads one line from the terminal with echo off.
-std::string AskOnTerminal(int tty, const char* prompt) {
-    ssize_t ignored = ::write(tty, prompt, std::strlen(prompt));
-    (void)ignored;
-    struct termios saved;
-    const bool isTerminal = ::tcgetattr(tty, &saved) == 0;
-    if (isTerminal) {
-        struct termios quiet = saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        quiet.c_lflag |= ECHONL;
-        ::tcsetattr(tty, TCSAFLUSH, &quiet);
-    }
+std::string Ask(const char* prompt) {
     std::string line;
-    char c;
-    bool ended = false;
-    for (;;) {
-        ssize_t n = ::read(tty, &c, 1);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        if (c == '\n') {
-            ended = true;
+    switch (packer_platform::AskHidden(prompt, line)) {
+        case packer_platform::PromptResult::Answered:
+            return line;
+        case packer_platform::PromptResult::NoTerminal:
+            throw PackError("no terminal to ask for the password; use --password-env NAME");
+        case packer_platform::PromptResult::NoInput:
             break;
-        }
-        if (c != '\r') line.push_back(c);
-        if (line.size() > 4096) break;
     }
-    if (isTerminal) ::tcsetattr(tty, TCSAFLUSH, &saved);
-    if (!ended && line.empty()) throw PackError("no password given");
-    return line;
+    throw PackError("no password given");
 }
 
 }  // namespace
@@ -63,28 +38,25 @@ std::string CheckPassword(const std::string& password) {
 std::string ObtainPassword(const std::string& envName, bool confirm) {
     std::string password;
     if (!envName.empty()) {
-        const char* value = std::getenv(envName.c_str());
-        if (value == nullptr || *value == '\0')
+        if (!packer_platform::GetEnvironment(envName, password) || password.empty())
             throw PackError("the environment variable " + envName + " holds no password");
-        password = value;
     } else {
-        int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
-        if (tty < 0)
-            throw PackError("no terminal to ask for the password; use --password-env NAME");
-        try {
-            password = AskOnTerminal(tty, "Enter password: ");
-            if (confirm) {
-                std::string again = AskOnTerminal(tty, "Reenter password: ");
-                const bool same = again == password;
-                WipePassword(again);
-                if (!same) throw PackError("the passwords do not match");
+        password = Ask("Enter password: ");
+        if (confirm) {
+            std::string again;
+            try {
+                again = Ask("Reenter password: ");
+            } catch (...) {
+                WipePassword(password);
+                throw;
             }
-        } catch (...) {
-            WipePassword(password);
-            ::close(tty);
-            throw;
+            const bool same = again == password;
+            WipePassword(again);
+            if (!same) {
+                WipePassword(password);
+                throw PackError("the passwords do not match");
+            }
         }
-        ::close(tty);
     }
     std::string problem = CheckPassword(password);
     if (!problem.empty()) {

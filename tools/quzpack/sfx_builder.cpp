@@ -1,33 +1,38 @@
 #include "sfx_builder.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "archive_lister.hpp"
 #include "header_builder.hpp"
 #include "input_scanner.hpp"
 #include "foundation/message_table_loader.hpp"
 #include "pack_error.hpp"
+#include "packer_platform.hpp"
 #include "translation_table.hpp"
 #include "volume_names.hpp"
 
 namespace {
 
-std::string ReadWholeFile(const std::string& path, const char* what) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw PackError(std::string("cannot read the ") + what + " " + path + ": " + std::strerror(errno));
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) throw PackError(std::string("cannot read the ") + what + " " + path);
-    return content.str();
+const size_t kCopyChunk = 1 << 20;
+
+// Up to limit bytes from the start of a file.
+std::string ReadFileStart(const std::string& path, const char* what, uint64_t limit) {
+    packer_platform::SystemFile file;
+    std::string error;
+    if (!file.OpenForReading(path, error)) throw PackError(std::string("cannot read the ") + what + " " + path + ": " + error);
+    std::string content;
+    std::unique_ptr<char[]> chunk(new char[kCopyChunk]);
+    while (content.size() < limit) {
+        size_t want = static_cast<size_t>(std::min<uint64_t>(kCopyChunk, limit - content.size()));
+        int64_t n = file.Read(chunk.get(), want, error);
+        if (n < 0) throw PackError(std::string("cannot read the ") + what + " " + path + ": " + error);
+        if (n == 0) break;
+        content.append(chunk.get(), static_cast<size_t>(n));
+    }
+    return content;
 }
 
 // A piece of an output: bytes in memory, or a file copied in chunks.
@@ -36,49 +41,40 @@ struct Piece {
     std::string path;
 };
 
-void WriteAllOrThrow(int fd, const char* p, size_t left, int& error) {
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = errno;
-            return;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-}
-
 // Writes the pieces into path through a temporary file renamed at the end.
 void WriteOutput(const std::string& path, const std::vector<Piece>& pieces, bool executable) {
-    std::string temp = path + ".quzpack-" + std::to_string(::getpid()) + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, executable ? 0777 : 0666);
-    if (fd < 0) throw PackError("cannot create " + path + ": " + std::strerror(errno));
-    int error = 0;
-    std::string readError;
+    const std::string temp = path + ".quzpack-" + std::to_string(packer_platform::ProcessId()) + ".tmp";
+    packer_platform::SystemFile out;
+    std::string error;
+    if (!out.CreateNew(temp, executable, error)) throw PackError("cannot create " + path + ": " + error);
+    std::string failure;
     for (const Piece& piece : pieces) {
-        if (error != 0 || !readError.empty()) break;
         if (piece.bytes != nullptr) {
-            WriteAllOrThrow(fd, piece.bytes->data(), piece.bytes->size(), error);
-            continue;
+            if (!out.Write(piece.bytes->data(), piece.bytes->size(), error)) failure = "cannot write " + path + ": " + error;
+        } else {
+            packer_platform::SystemFile in;
+            if (!in.OpenForReading(piece.path, error)) {
+                failure = "cannot read " + piece.path + ": " + error;
+                break;
+            }
+            std::unique_ptr<char[]> chunk(new char[kCopyChunk]);
+            for (;;) {
+                int64_t n = in.Read(chunk.get(), kCopyChunk, error);
+                if (n < 0) failure = "cannot read " + piece.path + ": " + error;
+                if (n <= 0) break;
+                if (!out.Write(chunk.get(), static_cast<size_t>(n), error)) {
+                    failure = "cannot write " + path + ": " + error;
+                    break;
+                }
+            }
         }
-        std::ifstream in(piece.path, std::ios::binary);
-        if (!in) {
-            readError = "cannot read " + piece.path + ": " + std::strerror(errno);
-            break;
-        }
-        std::unique_ptr<char[]> chunk(new char[1 << 20]);
-        while (error == 0 && in) {
-            in.read(chunk.get(), 1 << 20);
-            WriteAllOrThrow(fd, chunk.get(), static_cast<size_t>(in.gcount()), error);
-        }
-        if (in.bad()) readError = "cannot read " + piece.path;
+        if (!failure.empty()) break;
     }
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && readError.empty() && std::rename(temp.c_str(), path.c_str()) != 0) error = errno;
-    if (error != 0 || !readError.empty()) {
-        ::unlink(temp.c_str());
-        throw PackError(!readError.empty() ? readError : "cannot write " + path + ": " + std::strerror(error));
+    if (!out.Close(error) && failure.empty()) failure = "cannot write " + path + ": " + error;
+    if (failure.empty() && !packer_platform::RenameReplacing(temp, path, error)) failure = "cannot write " + path + ": " + error;
+    if (!failure.empty()) {
+        packer_platform::RemoveFile(temp);
+        throw PackError(failure);
     }
 }
 
@@ -118,12 +114,7 @@ size_t LastTableStart() {
 }
 
 std::string DefaultModulePath() {
-    char self[4096];
-    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return "sfx";
-    std::string path(self, static_cast<size_t>(n));
-    size_t slash = path.rfind('/');
-    return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "sfx";
+    return packer_platform::ProgramFolder() + packer_platform::ModuleFileName();
 }
 
 bool RequestAdministrator(std::string& module) {
@@ -150,7 +141,7 @@ bool RequestAdministrator(std::string& module) {
 
 std::vector<std::string> BuildSelfExtractor(const SfxRequest& request) {
     const std::string modulePath = request.module.empty() ? DefaultModulePath() : request.module;
-    std::string module = ReadWholeFile(modulePath, "module");
+    std::string module = ReadFileStart(modulePath, "module", UINT64_MAX);
     if (module.size() > kMaxModuleSize)
         throw PackError("the module " + modulePath + " is " + std::to_string(module.size()) +
                         " bytes; the archive must start within the first " + std::to_string(kMaxModuleSize) +
@@ -170,13 +161,7 @@ std::vector<std::string> BuildSelfExtractor(const SfxRequest& request) {
 
     // The signature and the main header's common part, up to its flags.
     const size_t kMainFlagsOffset = kSignatureSize + 3;  // after the header CRC and the block type
-    std::string first(kMainFlagsOffset + 2, '\0');
-    {
-        std::ifstream in(request.archive, std::ios::binary);
-        if (!in) throw PackError("cannot read the archive " + request.archive + ": " + std::strerror(errno));
-        in.read(&first[0], static_cast<std::streamsize>(first.size()));
-        first.resize(static_cast<size_t>(in.gcount()));
-    }
+    const std::string first = ReadFileStart(request.archive, "archive", kMainFlagsOffset + 2);
     if (first.size() < sizeof kSignature || std::memcmp(first.data(), kSignature, sizeof kSignature) != 0)
         throw PackError(request.archive + " does not start with a QUZ archive (already a self-extractor?)");
 

@@ -1,18 +1,17 @@
 #include "time_encoding.hpp"
 
-#include <ctime>
+#include "packer_platform.hpp"
 
 LocalTime LocalTimeOf(int64_t seconds, uint32_t nanoseconds) {
     LocalTime local;
-    time_t t = static_cast<time_t>(seconds);
-    struct tm parts;
-    if (localtime_r(&t, &parts) == nullptr) return local;  // year 0: clamped by the encoder
-    local.year = parts.tm_year + 1900;
-    local.month = parts.tm_mon + 1;
-    local.day = parts.tm_mday;
-    local.hour = parts.tm_hour;
-    local.minute = parts.tm_min;
-    local.second = parts.tm_sec > 59 ? 59 : parts.tm_sec;  // a leap second
+    packer_platform::LocalParts parts;
+    if (!packer_platform::ToLocalParts(seconds, parts)) return local;  // year 0: clamped by the encoder
+    local.year = parts.year;
+    local.month = parts.month;
+    local.day = parts.day;
+    local.hour = parts.hour;
+    local.minute = parts.minute;
+    local.second = parts.second > 59 ? 59 : parts.second;  // a leap second
     local.remainder = nanoseconds / 100;
     return local;
 }

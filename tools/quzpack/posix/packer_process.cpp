@@ -1,0 +1,108 @@
+// The packer's process, clock, random source and password prompt on POSIX systems.
+#include <fcntl.h>
+#include <sys/random.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "quzpack/packer_platform.hpp"
+
+namespace packer_platform {
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+void PrepareConsole() {}
+
+bool GetEnvironment(const std::string& name, std::string& value) {
+    const char* text = std::getenv(name.c_str());
+    if (text == nullptr) return false;
+    value = text;
+    return true;
+}
+
+unsigned long ProcessId() { return static_cast<unsigned long>(::getpid()); }
+
+std::string ProgramFolder() {
+    char self[4096];
+    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return std::string();
+    std::string path(self, static_cast<size_t>(n));
+    return FolderPart(path);
+}
+
+const char* ModuleFileName() { return "sfx"; }
+
+bool FillRandom(uint8_t* data, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::getrandom(data + done, size - done, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    if (done == size) return true;
+    int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    done = 0;
+    while (done < size) {
+        ssize_t n = ::read(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return done == size;
+}
+
+bool ToLocalParts(int64_t seconds, LocalParts& parts) {
+    time_t t = static_cast<time_t>(seconds);
+    struct tm broken;
+    if (::localtime_r(&t, &broken) == nullptr) return false;
+    parts.year = broken.tm_year + 1900;
+    parts.month = broken.tm_mon + 1;
+    parts.day = broken.tm_mday;
+    parts.hour = broken.tm_hour;
+    parts.minute = broken.tm_min;
+    parts.second = broken.tm_sec;
+    return true;
+}
+
+PromptResult AskHidden(const std::string& prompt, std::string& line) {
+    int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
+    if (tty < 0) return PromptResult::NoTerminal;
+    ssize_t ignored = ::write(tty, prompt.data(), prompt.size());
+    (void)ignored;
+    struct termios saved;
+    const bool isTerminal = ::tcgetattr(tty, &saved) == 0;
+    if (isTerminal) {
+        struct termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        quiet.c_lflag |= ECHONL;
+        ::tcsetattr(tty, TCSAFLUSH, &quiet);
+    }
+    line.clear();
+    char c;
+    bool ended = false;
+    for (;;) {
+        ssize_t n = ::read(tty, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        if (c == '\n') {
+            ended = true;
+            break;
+        }
+        if (c != '\r') line.push_back(c);
+        if (line.size() > 4096) break;
+    }
+    if (isTerminal) ::tcsetattr(tty, TCSAFLUSH, &saved);
+    ::close(tty);
+    return !ended && line.empty() ? PromptResult::NoInput : PromptResult::Answered;
+}
+
+}  // namespace packer_platform

@@ -1,0 +1,143 @@
+// The packer's process, clock, random source and password prompt on Windows.
+#include <windows.h>
+#include <bcrypt.h>
+#include <shellapi.h>
+
+#include <cstdlib>
+
+#include "quzpack/packer_platform.hpp"
+#include "wide_text.hpp"
+
+#ifndef BCRYPT_USE_SYSTEM_PREFERRED_RNG
+#define BCRYPT_USE_SYSTEM_PREFERRED_RNG 0x00000002
+#endif
+
+namespace packer_platform {
+
+namespace {
+
+UINT savedOutputPage = 0;
+
+void RestoreConsole() {
+    if (savedOutputPage != 0) SetConsoleOutputCP(savedOutputPage);
+}
+
+void WriteToConsole(HANDLE out, const std::wstring& text) {
+    DWORD written = 0;
+    WriteConsoleW(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+}  // namespace
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+    // The narrow arguments went through the ANSI code page; the wide command line keeps
+    // every name.
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) return std::vector<std::string>(argv + 1, argv + argc);
+    std::vector<std::string> args;
+    for (int i = 1; i < count; ++i) args.push_back(Utf8FromWide(std::wstring(wide[i])));
+    LocalFree(wide);
+    return args;
+}
+
+void PrepareConsole() {
+    // Messages are UTF-8 text; a console shows them right only in its UTF-8 code page.
+    UINT page = GetConsoleOutputCP();
+    if (page != 0 && page != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
+        savedOutputPage = page;
+        std::atexit(RestoreConsole);
+    }
+}
+
+bool GetEnvironment(const std::string& name, std::string& value) {
+    const std::wstring wideName = WideFromUtf8(name);
+    SetLastError(ERROR_SUCCESS);
+    DWORD size = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+    if (size == 0) {
+        value.clear();
+        return GetLastError() != ERROR_ENVVAR_NOT_FOUND;  // set, but empty
+    }
+    std::wstring text(size, L'\0');
+    DWORD n = GetEnvironmentVariableW(wideName.c_str(), &text[0], size);
+    if (n >= size) return false;
+    text.resize(n);
+    value = Utf8FromWide(text);
+    return true;
+}
+
+unsigned long ProcessId() { return GetCurrentProcessId(); }
+
+std::string ProgramFolder() {
+    std::wstring path(32768, L'\0');
+    DWORD n = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+    if (n == 0 || n >= path.size()) return std::string();
+    path.resize(n);
+    return FolderPart(Utf8FromWide(path));
+}
+
+const char* ModuleFileName() { return "sfx.exe"; }
+
+bool FillRandom(uint8_t* data, size_t size) {
+    return BCryptGenRandom(nullptr, data, static_cast<ULONG>(size), BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0;
+}
+
+bool ToLocalParts(int64_t seconds, LocalParts& parts) {
+    const int64_t kSecondsTo1970 = 11644473600LL;
+    if (seconds < -kSecondsTo1970) return false;
+    const uint64_t ticks = static_cast<uint64_t>(seconds + kSecondsTo1970) * 10000000ULL;
+    FILETIME utc;
+    utc.dwLowDateTime = static_cast<DWORD>(ticks);
+    utc.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    SYSTEMTIME universal, local;
+    // The time zone's rules for that date, as localtime applies them.
+    if (!FileTimeToSystemTime(&utc, &universal) || !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local))
+        return false;
+    parts.year = local.wYear;
+    parts.month = local.wMonth;
+    parts.day = local.wDay;
+    parts.hour = local.wHour;
+    parts.minute = local.wMinute;
+    parts.second = local.wSecond;
+    return true;
+}
+
+PromptResult AskHidden(const std::string& prompt, std::string& line) {
+    // The console itself, even when standard input and output are redirected.
+    HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+    DWORD mode = 0;
+    if (in == INVALID_HANDLE_VALUE) return PromptResult::NoTerminal;
+    if (!GetConsoleMode(in, &mode)) {
+        CloseHandle(in);
+        return PromptResult::NoTerminal;
+    }
+    HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+    if (out != INVALID_HANDLE_VALUE) WriteToConsole(out, WideFromUtf8(prompt));
+    SetConsoleMode(in, (mode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT)) | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT);
+
+    std::wstring wide;
+    bool ended = false;
+    wchar_t buffer[256];
+    while (!ended && wide.size() <= 4096) {
+        DWORD got = 0;
+        if (!ReadConsoleW(in, buffer, 256, &got, nullptr) || got == 0) break;
+        for (DWORD i = 0; i < got && !ended; ++i) {
+            if (buffer[i] == L'\n') ended = true;
+            else if (buffer[i] != L'\r') wide.push_back(buffer[i]);
+        }
+    }
+    SetConsoleMode(in, mode);
+    if (out != INVALID_HANDLE_VALUE) {
+        WriteToConsole(out, L"\r\n");  // the Enter key was not echoed
+        CloseHandle(out);
+    }
+    CloseHandle(in);
+    line = Utf8FromWide(wide);
+    SecureZeroMemory(&wide[0], wide.size() * sizeof(wchar_t));
+    SecureZeroMemory(buffer, sizeof buffer);
+    return !ended && line.empty() ? PromptResult::NoInput : PromptResult::Answered;
+}
+
+}  // namespace packer_platform
