@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "clock_and_salt.hpp"
 #include "integrity/aes128.hpp"
 #include "integrity/key_derivation.hpp"
 #include "integrity/secure_wipe.hpp"
+#include "name_encoding.hpp"
 #include "pack_error.hpp"
 
 namespace {
@@ -77,7 +80,37 @@ CipherKey CipherKeyFor(const std::string& password, const Salt* salt, bool keepI
     if (!IsUsablePassword(password))
         throw PackError("the password must have 1 to " + std::to_string(kMaxPasswordBytes) + " bytes");
     CipherKey result;
-    ::KeyForPassword(password.c_str(), salt ? salt->data() : nullptr, keepInput, result.key, result.iv);
+    // The key comes from the password's UTF-16 units, which the module gets from whatever
+    // its system's narrow text is. Handing the UTF-8 text to the module's narrow conversion
+    // would read it in the Windows ANSI code page there.
+    std::u16string wide;
+    if (!Utf8ToUtf16(password, wide)) {
+        ::KeyForPassword(password.c_str(), salt ? salt->data() : nullptr, keepInput, result.key, result.iv);
+        return result;
+    }
+    if (wide.size() > static_cast<size_t>(kPasswordUnits)) wide.resize(kPasswordUnits);
+    // One derivation per password, salt and mode: headers and files often share a salt.
+    static std::u16string lastPassword;
+    static Salt lastSalt{};
+    static bool lastHadSalt = false, lastKeepInput = false, cached = false;
+    static CipherKey lastKey;
+    if (cached && lastPassword == wide && lastHadSalt == (salt != nullptr) && (!salt || lastSalt == *salt) &&
+        lastKeepInput == keepInput) {
+        WipeSecret(&wide[0], wide.size() * sizeof(char16_t));
+        return lastKey;
+    }
+    std::vector<wchar16> units(wide.begin(), wide.end());
+    ::DeriveKey(units.data(), static_cast<uint32_t>(units.size()), salt ? salt->data() : nullptr, keepInput,
+                result.key, result.iv);
+    if (!units.empty()) WipeSecret(units.data(), units.size() * sizeof(wchar16));
+    if (!lastPassword.empty()) WipeSecret(&lastPassword[0], lastPassword.size() * sizeof(char16_t));
+    lastPassword = wide;
+    lastHadSalt = salt != nullptr;
+    if (salt != nullptr) lastSalt = *salt;
+    lastKeepInput = keepInput;
+    lastKey = result;
+    cached = true;
+    WipeSecret(&wide[0], wide.size() * sizeof(char16_t));
     return result;
 }
 

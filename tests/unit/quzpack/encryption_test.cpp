@@ -114,6 +114,33 @@ TEST(PackerEncryption, PasswordsTheModuleCannotTakeAreRefused)
     EXPECT_THROW(CipherKeyFor(std::string(128, 'x'), nullptr, true), PackError);
 }
 
+// The key is made from the password's UTF-16 units on every system: on Windows the
+// module's narrow conversion would read the packer's UTF-8 text in the ANSI code page.
+TEST(PackerEncryption, KeysComeFromThePasswordsUnicodeCharacters)
+{
+    const Salt salt = {1, 2, 3, 4, 5, 6, 7, 8};
+    const struct {
+        const char* utf8;
+        std::u16string units;
+    } cases[] = {
+        {"plain ascii", u"plain ascii"},
+        {"p\xC3\xA4ssw\xC3\xB6rd", u"p\u00E4ssw\u00F6rd"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC", u"\u65E5\u672C"},
+        {"\xF0\x9F\x98\x80 smile", u"\U0001F600 smile"},
+    };
+    for (const auto& c : cases) {
+        for (bool withSalt : {false, true}) {
+            std::vector<wchar16> units(c.units.begin(), c.units.end());
+            uint8_t key[16], iv[16];
+            DeriveKey(units.data(), static_cast<uint32_t>(units.size()), withSalt ? salt.data() : nullptr, false, key,
+                      iv);
+            CipherKey packer = CipherKeyFor(c.utf8, withSalt ? &salt : nullptr, false);
+            EXPECT_EQ(ToHex(packer.key, 16), ToHex(key, 16)) << c.utf8;
+            EXPECT_EQ(ToHex(packer.iv, 16), ToHex(iv, 16)) << c.utf8;
+        }
+    }
+}
+
 TEST(PackerEncryption, SaltsAreFreshEachTime)
 {
     EXPECT_NE(RandomSalt(), RandomSalt());
