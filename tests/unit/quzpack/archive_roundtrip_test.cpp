@@ -3,9 +3,6 @@
 // archives.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <map>
 
@@ -40,17 +37,11 @@ protected:
     // Every file and folder below a root, relative, with content ("<dir>" for folders).
     static std::map<std::string, std::string> Tree(const std::string& root) {
         std::map<std::string, std::string> tree;
-        for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-            std::string relative = fs::relative(it->path(), root).generic_string();
-            tree[relative] = it->is_directory() ? "<dir>" : ReadBytes(it->path().string());
+        for (auto it = fs::recursive_directory_iterator(FsPath(root)); it != fs::recursive_directory_iterator(); ++it) {
+            std::string relative = fs::relative(it->path(), FsPath(root)).generic_u8string();
+            tree[relative] = it->is_directory() ? "<dir>" : ReadBytes(it->path().u8string());
         }
         return tree;
-    }
-
-    static struct stat StatOf(const std::string& path) {
-        struct stat st {};
-        stat(path.c_str(), &st);
-        return st;
     }
 
     // Contents, names, modification times (to 100 ns) and the read-only bit agree.
@@ -60,11 +51,19 @@ protected:
         for (const auto& [name, content] : a) {
             ASSERT_EQ(b.count(name), 1u) << name;
             EXPECT_TRUE(b[name] == content) << name;
-            struct stat sa = StatOf(original + "/" + name), sb = StatOf(extracted + "/" + name);
+            const fs::path pa = FsPath(original + "/" + name), pb = FsPath(extracted + "/" + name);
             if (content != "<dir>") {
-                EXPECT_EQ(sa.st_mtim.tv_sec, sb.st_mtim.tv_sec) << name;
-                EXPECT_EQ(sa.st_mtim.tv_nsec / 100, sb.st_mtim.tv_nsec / 100) << name;
-                EXPECT_EQ((sa.st_mode & S_IWUSR) != 0, (sb.st_mode & S_IWUSR) != 0) << name;
+                using namespace std::chrono;
+                // In whole 100 ns units (the file clock's epoch may lie after the times).
+                const auto units = [](const fs::path& p) {
+                    return floor<duration<int64_t, std::ratio<1, 10000000>>>(fs::last_write_time(p).time_since_epoch())
+                        .count();
+                };
+                EXPECT_EQ(units(pa), units(pb)) << name;
+                const auto writable = [](const fs::path& p) {
+                    return (fs::status(p).permissions() & fs::perms::owner_write) != fs::perms::none;
+                };
+                EXPECT_EQ(writable(pa), writable(pb)) << name;
             }
         }
     }
@@ -104,7 +103,7 @@ TEST_F(PackerRoundTripTest, TheModuleReaderSeesWhatWasPacked) {
 
     GrowArray<uint8_t> text;
     ASSERT_TRUE(LoadComment(archive, text, nullptr));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&text[0]), text.count), "Title=é");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&text[0]), text.count), ModuleNarrow("Title=é"));
     EXPECT_TRUE(ErrorLines().empty());
 }
 
@@ -131,7 +130,7 @@ TEST_P(PackerExtractionTest, TheTreeComesBackWhole) {
         options.password = "pässword";
         options.encryptHeaders = v.encryptHeaders;
         options.saltPerFile = v.saltPerFile;
-        Recorder().AddPassword("pässword");
+        Recorder().AddPassword(ModuleNarrow("pässword"));
     }
     Pack({tree}, options);
     EXPECT_EQ(ExtractTo(Root() + "/out.quz"), 0) << Recorder().Dump();

@@ -2,8 +2,6 @@
 // nothing behind.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <map>
 
@@ -24,10 +22,10 @@ protected:
     std::string Root() const { return ToSystemPath(dir.Path()); }
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
-        DIR* d = opendir(Root().c_str());
-        while (struct dirent* e = readdir(d))
-            if (e->d_name[0] != '.') names.push_back(e->d_name);
-        closedir(d);
+        for (const auto& item : std::filesystem::directory_iterator(FsPath(Root()))) {
+            const std::string name = item.path().filename().u8string();
+            if (name[0] != '.') names.push_back(name);
+        }
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -150,7 +148,7 @@ TEST_F(PackerListingTest, OldSchemeVolumeNames) {
 
 TEST_F(PackerListingTest, FailuresLeaveNothingBehind) {
     WriteBytes(Root() + "/a.txt", "a");
-    mkdir((Root() + "/d").c_str(), 0755);
+    MakeFolder(Root() + "/d");
     WriteBytes(Root() + "/d/what?.txt", "?");
     const std::vector<std::string> before = Names();
 
@@ -164,6 +162,9 @@ TEST_F(PackerListingTest, FailuresLeaveNothingBehind) {
         {{Root() + "/a.txt", Root() + "/d/../a.txt"}, Root() + "/x.quz", "same name"},
     };
     for (const Case& c : cases) {
+        // Windows has no file named what?.txt to refuse.
+        if (std::string(c.message) == "what?.txt" && !std::filesystem::exists(FsPath(Root() + "/d/what?.txt")))
+            continue;
         try {
             Pack(c.inputs, OptionsFor(c.archive));
             ADD_FAILURE() << "no error for " << c.message;
@@ -196,7 +197,7 @@ TEST_F(PackerListingTest, TheArchiveNeverOverwritesAnInput) {
 }
 
 TEST_F(PackerListingTest, TheArchiveBeingReplacedIsNotPackedIntoItself) {
-    mkdir((Root() + "/d").c_str(), 0755);
+    MakeFolder(Root() + "/d");
     WriteBytes(Root() + "/d/a.txt", "a");
     WriteBytes(Root() + "/d/out.quz", "old archive");
     FileIdentity id;
