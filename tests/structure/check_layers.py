@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Fails when a file under src/ breaks the layering of the tree.
+"""Fails when a file under src/ or tools/quzpack/ breaks the layering of the tree.
 
-1. A file includes only headers of its own layer or of layers below it.
+1. A file includes only headers of its own layer or of layers below it (the packer:
+   decompression and below, and its own).
 2. Portable code (outside the platform folders) includes no operating-system header and
    no header of a platform folder.
 3. A platform folder includes no header of the other platform's folders.
@@ -17,6 +18,10 @@ LAYERS = ["foundation", "integrity", "archive", "decompression", "extraction", "
           "frontend"]
 # Resource scripts and ids belong to the Windows front end.
 EXTRA_RANK = {"resources": LAYERS.index("frontend")}
+
+# The packer (tools/quzpack) stands on the layers up to decompression.
+PACKER = "quzpack"
+PACKER_RANK = LAYERS.index("decompression")
 
 WIN32_FOLDERS = {"win32", "win32_gui"}
 POSIX_FOLDERS = {"posix", "posix_console"}
@@ -44,38 +49,48 @@ def platform_of(parts):
     return None
 
 
+def source_files(root):
+    """(path, parts below src/ or tools/, shown prefix) of every source file checked."""
+    for base, prefix in (("src", "src/"), (os.path.join("tools", PACKER), "tools/")):
+        top = os.path.join(root, base)
+        start = top if base == "src" else os.path.dirname(top)
+        for folder, _, files in os.walk(top):
+            for name in files:
+                if name.endswith((".cpp", ".hpp", ".h")):
+                    path = os.path.join(folder, name)
+                    yield path, os.path.relpath(path, start).split(os.sep), prefix
+
+
 def check(root):
-    src = os.path.join(root, "src")
     faults = []
-    for folder, _, files in os.walk(src):
-        for name in files:
-            if not name.endswith((".cpp", ".hpp", ".h")):
+    for path, rel, prefix in source_files(root):
+        in_packer = prefix == "tools/"
+        own_rank = PACKER_RANK if in_packer else rank(rel[0])
+        own_platform = platform_of(rel)
+        with open(path, encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        for kind, header in INCLUDE.findall(text):
+            where = prefix + "/".join(rel)
+            if kind == "<":
+                if own_platform is None and not PORTABLE_SYSTEM_HEADERS.match(header):
+                    faults.append(f"{where}: portable code includes <{header}>")
                 continue
-            path = os.path.join(folder, name)
-            rel = os.path.relpath(path, src).split(os.sep)
-            own_rank = rank(rel[0])
-            own_platform = platform_of(rel)
-            with open(path, encoding="utf-8", errors="replace") as f:
-                text = f.read()
-            for kind, header in INCLUDE.findall(text):
-                where = "src/" + "/".join(rel)
-                if kind == "<":
-                    if own_platform is None and not PORTABLE_SYSTEM_HEADERS.match(header):
-                        faults.append(f"{where}: portable code includes <{header}>")
-                    continue
-                parts = header.split("/")
-                if len(parts) < 2:
-                    continue  # a header beside the file (resource ids in .rc files)
+            parts = header.split("/")
+            if len(parts) < 2:
+                continue  # a header beside the file (resource ids in .rc files)
+            if in_packer and parts[0] == PACKER:
+                target_rank = own_rank
+            else:
                 target_rank = rank(parts[0])
-                if target_rank is None:
-                    faults.append(f"{where}: includes \"{header}\" from no known layer")
-                    continue
-                if own_rank is not None and target_rank > own_rank:
-                    faults.append(f"{where}: {rel[0]} includes \"{header}\" of a layer above it")
-                target_platform = platform_of(parts)
-                if target_platform is not None and own_platform != target_platform:
-                    what = "portable code" if own_platform is None else own_platform + " code"
-                    faults.append(f"{where}: {what} includes the {target_platform} header \"{header}\"")
+            if target_rank is None:
+                faults.append(f"{where}: includes \"{header}\" from no known layer")
+                continue
+            if own_rank is not None and target_rank > own_rank:
+                faults.append(f"{where}: {rel[0]} includes \"{header}\" of a layer above it")
+            target_platform = platform_of(parts)
+            if target_platform is not None and own_platform != target_platform:
+                what = "portable code" if own_platform is None else own_platform + " code"
+                faults.append(f"{where}: {what} includes the {target_platform} header \"{header}\"")
     return faults
 
 

@@ -21,6 +21,12 @@ CASES = [
     ("frontend/posix_console/main.cpp", '#include "frontend/win32_gui/start_dialog.hpp"\n',
      "win32 header"),
     ("setup/script.cpp", '#include "nowhere/thing.hpp"\n', "from no known layer"),
+    # The packer, written as a path beside src/.
+    ("../tools/quzpack/writer.cpp", '#include "quzpack/x.hpp"\n#include "archive/format.hpp"\n', None),
+    ("../tools/quzpack/scanner.cpp", "#include <dirent.h>\n", "portable code includes <dirent.h>"),
+    ("../tools/quzpack/posix/files.cpp", "#include <dirent.h>\n", None),
+    ("../tools/quzpack/posix/files.cpp", '#include "quzpack/win32/wide_text.hpp"\n', "win32 header"),
+    ("../tools/quzpack/writer.cpp", '#include "extraction/settings.hpp"\n', "of a layer above it"),
 ]
 
 

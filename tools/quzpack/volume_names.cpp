@@ -1,7 +1,5 @@
 #include "volume_names.hpp"
 
-#include <strings.h>
-
 #include <cstring>
 
 #include "archive/volumes.hpp"
@@ -10,6 +8,17 @@
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// ASCII letters compared without case ("setup.PART1.quz" too).
+bool StartsWithNoCase(const std::string& text, size_t at, const char* prefix) {
+    for (size_t i = 0; prefix[i] != 0; ++i) {
+        if (at + i >= text.size()) return false;
+        char c = text[at + i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        if (c != prefix[i]) return false;
+    }
+    return true;
+}
 
 size_t NamePartStart(const std::string& name) {
     size_t slash = name.find_last_of("/\\");
@@ -40,7 +49,7 @@ std::string FirstVolumeName(const std::string& archive, bool oldScheme) {
     std::string ext = dot == std::string::npos ? ".quz" : archive.substr(dot);
     // Already numbered ("setup.part1.quz"): keep it.
     size_t partDot = ExtensionDot(stem);
-    if (partDot != std::string::npos && strncasecmp(stem.c_str() + partDot, ".part", 5) == 0 &&
+    if (partDot != std::string::npos && StartsWithNoCase(stem, partDot, ".part") &&
         stem.size() > partDot + 5) {
         bool digits = true;
         for (size_t i = partDot + 5; i < stem.size(); ++i) digits = digits && IsDigit(stem[i]);
