@@ -3,8 +3,9 @@
 # virtual X display, with a private Wine prefix under the build folder.
 #   scripts/run-wine-tests.sh [BUILD_FOLDER]     (default build/win32)
 # The end-to-end tests pack their archives with the native quzpack beside the build
-# folder (build/native/quzpack), or $QUZPACK. Every test runs to the end; the script
-# fails when any of them failed.
+# folder (build/native/quzpack), or $QUZPACK; quzpack_exe.sh compares it with the build's
+# quzpack.exe and also runs the native module (build/native/sfx). Every test runs to the
+# end; the script fails when any of them failed.
 set -eu
 cd "$(dirname "$0")/.."
 BUILD=${1:-build/win32}
