@@ -102,7 +102,15 @@ private:
         NameField name = BuildNameField(entry.archiveName, options_.nameForm);
         fields.nameField = name.bytes;
         fields.unicodeName = name.unicode;
-        EncodedTime time = EncodeModificationTime(LocalTimeOf(entry.mtimeSeconds, entry.mtimeNanoseconds));
+        const LocalTime modified = LocalTimeOf(entry.mtimeSeconds, entry.mtimeNanoseconds);
+        LocalTime created, accessed;
+        if (options_.allTimes) {
+            if (entry.created.present) created = LocalTimeOf(entry.created.seconds, entry.created.nanoseconds);
+            if (entry.accessed.present) accessed = LocalTimeOf(entry.accessed.seconds, entry.accessed.nanoseconds);
+        }
+        EncodedTime time = options_.allTimes ? EncodeTimes(modified, entry.created.present ? &created : nullptr,
+                                                           entry.accessed.present ? &accessed : nullptr)
+                                             : EncodeModificationTime(modified);
         if (time.clamped)
             summary_.warnings.push_back(entry.diskPath + ": modification time outside 1980..2107, stored as the nearest");
         fields.dosTime = time.dosTime;

@@ -38,6 +38,7 @@ struct PackOptions {
     std::vector<ServiceAttachment> attachments;
     FilterMode filterMode = FilterMode::Auto;  // filters for compressed files
     uint32_t filterChannels = 0;               // delta channels when forced (0: chosen)
+    bool allTimes = false;       // creation and last-access times too, where the system keeps them
 };
 
 struct PackSummary {

@@ -110,6 +110,8 @@ void ParseAdd(ArgumentCursor& cursor, CommandLine& line) {
             line.streams.push_back(arg == "--stream" ? cursor.ValueOf(arg, arg.size()) : arg.substr(9));
         } else if (arg == "--acl" || StartsWith(arg, "--acl=")) {
             line.securityFiles.push_back(arg == "--acl" ? cursor.ValueOf(arg, arg.size()) : arg.substr(6));
+        } else if (arg == "--all-times") {
+            line.allTimes = true;
         } else {
             throw UsageError("unknown option " + arg);
         }
@@ -242,6 +244,7 @@ std::string UsageText() {
            "      --filter=MODE     filters for compressed files: auto (default: x86 code in\n"
            "                        PE/ELF files, delta where a trial packs smaller), off,\n"
            "                        x86 (every file), delta or delta:N (N channels, every file)\n"
+           "      --all-times       also store creation and last-access times (where kept)\n"
            "    FOLDER stores the folder and its tree; FOLDER/. stores only what is inside.\n"
            "  quzpack sfx [-m MODULE] [--admin] [-f] [--lang TABLE] ARCHIVE OUT   make a self-extractor\n"
            "      --lang TABLE      put a translation table in front of the archive\n"

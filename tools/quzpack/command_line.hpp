@@ -48,6 +48,7 @@ struct CommandLine {
     std::vector<std::string> securityFiles;  // --acl ENTRY=FILE
     FilterMode filterMode = FilterMode::Auto;  // --filter=auto|off|x86|delta[:N]
     uint32_t filterChannels = 0;
+    bool allTimes = false;          // --all-times
 
     // sfx
     std::string module;             // -m MODULE

@@ -44,6 +44,7 @@ int RunAdd(const CommandLine& line) {
     options.saltPerFile = line.saltPerFile;
     options.encryptHeaders = line.encryptHeaders;
     options.verbose = line.verbose;
+    options.allTimes = line.allTimes;
     options.volumes.split = line.volumeSize > 0;
     options.volumes.volumeSize = line.volumeSize;
     options.volumes.oldScheme = line.oldVolumeNames;

@@ -44,6 +44,48 @@ EncodedTime EncodeModificationTime(const LocalTime& time) {
     return encoded;
 }
 
+namespace {
+
+uint32_t DosForm(const LocalTime& t) {
+    return (static_cast<uint32_t>(t.year - 1980) << 25) | (static_cast<uint32_t>(t.month) << 21) |
+           (static_cast<uint32_t>(t.day) << 16) | (static_cast<uint32_t>(t.hour) << 11) |
+           (static_cast<uint32_t>(t.minute) << 5) | static_cast<uint32_t>(t.second / 2);
+}
+
+// The nibble and the remainder bytes of one time (n = 0..3 bytes, top bytes only).
+uint16_t NibbleAndBytes(const LocalTime& t, Bytes& bytes) {
+    const bool oddSecond = (t.second & 1) != 0;
+    const uint32_t remainder = t.remainder & 0xFFFFFF;
+    int n = 3;
+    while (n > 0 && ((remainder >> (8 * (3 - n))) & 0xFF) == 0) --n;
+    for (int j = 0; j < n; ++j) PutU8(bytes, static_cast<uint8_t>(remainder >> (8 * (j + 3 - n))));
+    return static_cast<uint16_t>(8 | (oddSecond ? 4 : 0) | n);
+}
+
+}  // namespace
+
+EncodedTime EncodeTimes(const LocalTime& modified, const LocalTime* created, const LocalTime* accessed) {
+    EncodedTime encoded = EncodeModificationTime(modified);
+    const LocalTime* extras[2] = {created, accessed};
+    bool anyExtra = false;
+    for (const LocalTime* t : extras) anyExtra = anyExtra || (t != nullptr && t->year >= 1980 && t->year <= 2107);
+    if (!anyExtra) return encoded;
+
+    uint16_t flags = encoded.extension.empty() ? 0 : GetU16(encoded.extension.data());
+    Bytes body(encoded.extension.begin() + (encoded.extension.empty() ? 0 : 2), encoded.extension.end());
+    for (int i = 0; i < 2; ++i) {
+        const LocalTime* t = extras[i];
+        if (t == nullptr || t->year < 1980 || t->year > 2107) continue;
+        PutU32(body, DosForm(*t));
+        const uint16_t nibble = NibbleAndBytes(*t, body);
+        flags |= static_cast<uint16_t>(nibble << ((3 - (i + 1)) * 4));
+    }
+    encoded.extension.clear();
+    PutU16(encoded.extension, flags);
+    encoded.extension.insert(encoded.extension.end(), body.begin(), body.end());
+    return encoded;
+}
+
 LocalTime DecodeModificationTime(uint32_t dosTime, const uint8_t* extension, size_t size) {
     LocalTime t;
     t.year = static_cast<int>((dosTime >> 25) + 1980);

@@ -35,6 +35,12 @@ LocalTime LocalTimeOf(int64_t seconds, uint32_t nanoseconds);
 // The stored form of a local modification time.
 EncodedTime EncodeModificationTime(const LocalTime& time);
 
+// The stored form of a modification time with creation and last-access times (either may
+// be null): each present extra time adds its MS-DOS form and its remainder after the
+// modification time's bytes, in that order, under its own nibble of the flags word.
+// Extra times outside 1980..2107 are left out.
+EncodedTime EncodeTimes(const LocalTime& modified, const LocalTime* created, const LocalTime* accessed);
+
 // Decodes a stored modification time (the DOS form plus an optional extension) back into
 // local time, the way the module does. extension may be null.
 LocalTime DecodeModificationTime(uint32_t dosTime, const uint8_t* extension, size_t size);

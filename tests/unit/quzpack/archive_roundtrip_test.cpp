@@ -13,6 +13,7 @@
 #include "foundation/grow_array.hpp"
 #include "packer_test_support.hpp"
 #include "quzpack/sfx_builder.hpp"
+#include "quzpack/time_encoding.hpp"
 #include "quzpack/volume_names.hpp"
 
 namespace {
@@ -105,6 +106,44 @@ TEST_F(PackerRoundTripTest, TheModuleReaderSeesWhatWasPacked) {
     ASSERT_TRUE(LoadComment(archive, text, nullptr));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&text[0]), text.count), ModuleNarrow("Title=é"));
     EXPECT_TRUE(ErrorLines().empty());
+}
+
+// --all-times: the module's header reader finds the creation and last-access times the
+// system keeps (every system keeps an access time; Linux gives no creation time).
+TEST_F(PackerRoundTripTest, AllTimesCarryCreationAndAccessTimes) {
+    WriteBytes(Root() + "/a.txt", "a");
+    for (bool allTimes : {false, true}) {
+        // Again for each run: reading the file moves its access time.
+        SetTime(Root() + "/a.txt", 1622541603, 123456700);  // odd second, sub-second part
+        PathInfo info;
+        std::string error;
+        ASSERT_TRUE(packer_platform::QueryPath(Root() + "/a.txt", info, error)) << error;
+        ASSERT_TRUE(info.accessed.present);
+        PackOptions options = OptionsFor(Root() + "/t.quz");
+        options.volumes.overwrite = true;
+        options.allTimes = allTimes;
+        Pack({Root() + "/a.txt"}, options);
+        ArchiveFile archive;
+        ASSERT_TRUE(archive.OpenAndLocate(dir.Join("t.quz").c_str(), nullptr));
+        ASSERT_GT(archive.ReadBlockHeader(), 0);
+        ASSERT_EQ(archive.currentType, BlockType::File);
+        EXPECT_EQ(archive.computedHeaderCrc, archive.fileHeader.headerCrc);
+        EXPECT_EQ(archive.fileHeader.modificationTime.second, 3);
+        EXPECT_EQ(archive.fileHeader.modificationTime.remainder, 1234567);
+        const DateTime& accessed = archive.fileHeader.accessTime;
+        if (!allTimes) {
+            EXPECT_TRUE(accessed.IsEmpty());
+            EXPECT_TRUE(archive.fileHeader.creationTime.IsEmpty());
+            continue;
+        }
+        const LocalTime want = LocalTimeOf(info.accessed.seconds, info.accessed.nanoseconds);
+        EXPECT_EQ(accessed.year, want.year);
+        EXPECT_EQ(accessed.day, want.day);
+        EXPECT_EQ(accessed.hour, want.hour);
+        EXPECT_EQ(accessed.second, want.second);
+        EXPECT_EQ(static_cast<uint32_t>(accessed.remainder), want.remainder);
+        EXPECT_EQ(archive.fileHeader.creationTime.IsEmpty(), !info.created.present);
+    }
 }
 
 struct Variant {
