@@ -1,10 +1,7 @@
 // quzpack: writes QUZ archives, lists them and builds self-extractors.
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <cstdint>
 #include <iostream>
-#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,11 +87,15 @@ int RunAdd(const CommandLine& line) {
 
 // Reads and checks a translation table: warnings are printed, errors refuse it.
 std::string ReadTranslationTable(const std::string& path, bool& warned) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw PackError("cannot read the translation table " + path + ": " + std::strerror(errno));
-    std::ostringstream content;
-    content << in.rdbuf();
-    const std::string table = content.str();
+    packer_platform::SystemFile in;
+    std::string error;
+    if (!in.OpenForReading(path, error)) throw PackError("cannot read the translation table " + path + ": " + error);
+    std::string table;
+    char chunk[65536];
+    for (int64_t n; (n = in.Read(chunk, sizeof chunk, error)) != 0;) {
+        if (n < 0) throw PackError("cannot read the translation table " + path + ": " + error);
+        table.append(chunk, static_cast<size_t>(n));
+    }
     const TableCheck check = CheckTranslationTable(table);
     warned = !check.warnings.empty();
     for (const std::string& warning : check.warnings) std::cerr << "quzpack: warning: " << path << ": " << warning << "\n";
