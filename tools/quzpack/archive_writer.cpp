@@ -267,7 +267,7 @@ private:
         fields.blockType = BlockType::Service;
         fields.nameField = attachment.security ? Bytes{'A', 'C', 'L'} : Bytes{'S', 'T', 'M'};
         if (!attachment.security) fields.extraData = StreamNameBytes(attachment.streamName);
-        fields.dosTime = EncodeModificationTime(LocalTimeOf(std::time(nullptr), 0)).dosTime;
+        fields.dosTime = EncodeModificationTime(LocalTimeOf(CurrentTime(), 0)).dosTime;
         const Bytes& data = attachment.data;
         const uint32_t crc = ~Crc32(0xFFFFFFFFu, data.data(), static_cast<uint32_t>(data.size()));
         Bytes encoded;
