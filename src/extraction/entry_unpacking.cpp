@@ -117,6 +117,7 @@ void CheckMethod(const EntryHeader& header, EntryJob* job) {
 
 void ExtractFolder(Extractor& extractor, ExtractionOptions& options, const EntryHeader& header) {
     ++extractor.extractedCount;
+    ++g_extractionTotals.folders;
     char* name = extractor.outputName;
     wchar16* wide = extractor.wideOutputName;
 
@@ -187,6 +188,9 @@ bool UnpackEntry(Extractor& extractor, ExtractionOptions& options, ArchiveFile& 
             if (!job.testOnly && file.IsDevice())
                 errorReporter.ReportWriteError(extractor.outputName);
             ++extractor.extractedCount;
+            ++g_extractionTotals.files;
+            g_extractionTotals.bytes += unpackedSize;
+            g_extractionTotals.packedBytes += header.totalPackedSize;
         }
         PreparePipe(extractor, archive, file, header, job);
         extractor.shownName = entryName;

@@ -1,5 +1,7 @@
 #include "extraction/extractor.hpp"
 
+#include "extraction/entry_listing.hpp"
+
 #include "archive/archive_file.hpp"
 #include "decompression/lz_decoder.hpp"
 #include "foundation/error_reporter.hpp"
@@ -15,7 +17,8 @@ Extractor::Extractor()
       extractedCount(0),
       lastItemExtracted(false),
       stopAtNextFile(false),
-      passwordRefused(false) {
+      passwordRefused(false),
+      listedPackedParts(0) {
     archiveName[0] = 0;
     wideArchiveName[0] = 0;
     MemFill(password, 0, sizeof(password));
@@ -31,13 +34,15 @@ Extractor::~Extractor() {
     WipeSecret(password, sizeof(password));
 }
 
-void StartExtraction(const char* archiveName) {
+void StartExtraction(const char* archiveName, ExtractionMode mode) {
     FillCrc32Table();
     errorReporter.Reset();
+    MemFill(&g_extractionTotals, 0, sizeof(g_extractionTotals));
 
     ExtractionOptions* options = MemNew<ExtractionOptions>();
     if (options == nullptr) errorReporter.OutOfMemory();
-    options->restoreSecurity = true;
+    options->restoreSecurity = mode == ExtractionMode::Extract;
+    options->mode = mode;
     options->AddMask("*");
     options->AddArchiveName(archiveName, nullptr);
 
@@ -56,7 +61,9 @@ void StartExtraction(const char* archiveName) {
         ExtractOneArchive(*extractor, *options);
     }
 
-    if (extractor->extractedCount == 0) {
+    if (mode == ExtractionMode::List) {
+        if (extractor->extractedCount > 0) LogListingTotals();
+    } else if (extractor->extractedCount == 0) {
         if (!extractor->passwordRefused)
             ErrorMessage(MessageText(MsgNothingExtracted));
         errorReporter.SetExitCode(ExitCode::Warning);

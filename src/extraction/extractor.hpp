@@ -32,11 +32,13 @@ public:
     char outputName[NameBufferSize];
     wchar16 wideOutputName[NameBufferSize];
     bool passwordRefused;          // the user gave no password for an encrypted file
+    uint64_t listedPackedParts;    // a listing: packed bytes of the earlier parts of a split entry
 };
 
-// The whole extraction of one archive (the module itself) into the current folder.
-// The exit code is left in the error reporter.
-void StartExtraction(const char* archiveName);
+// The whole extraction of one archive (the module itself) into the current folder, or
+// its test or listing (which write nothing). The exit code is left in the error
+// reporter, the counts in g_extractionTotals.
+void StartExtraction(const char* archiveName, ExtractionMode mode = ExtractionMode::Extract);
 
 // One pass over one archive and its volumes.
 void ExtractOneArchive(Extractor& extractor, ExtractionOptions& options);

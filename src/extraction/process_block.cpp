@@ -5,6 +5,7 @@
 
 #include "archive/archive_file.hpp"
 #include "archive/volumes.hpp"
+#include "extraction/entry_listing.hpp"
 #include "extraction/entry_unpacking.hpp"
 #include "extraction/service_blocks.hpp"
 #include "foundation/code_pages.hpp"
@@ -35,7 +36,7 @@ bool ProcessOtherBlock(Extractor& extractor, ExtractionOptions& options, Archive
     } else if (type == BlockType::Service) {
         if (StrEqual(archive.serviceHeader.name, kStopServiceName) == 0)
             extractor.stopAtNextFile = true;
-        if (extractor.lastItemExtracted) {
+        if (extractor.lastItemExtracted && options.mode == ExtractionMode::Extract) {
             // Service data of an encrypted file is encrypted with the file's password.
             if (archive.Password()[0] == 0 && extractor.password[0] != 0)
                 StrCopyBounded(archive.Password(), extractor.password, kPasswordBufferSize);
@@ -126,6 +127,32 @@ bool MakeOutputNames(Extractor& extractor, ExtractionOptions& options, const cha
     return true;
 }
 
+// A listing reads no data: the entry is logged once, at its last volume part, with the
+// packed sizes of all its parts.
+bool ListBlock(Extractor& extractor, ArchiveFile& archive, const EntryJob& job) {
+    const EntryHeader& header = archive.fileHeader;
+    if (job.matched) {
+        if ((header.blockFlags & EntryFlag::ContinuesInNext) != 0) {
+            extractor.listedPackedParts += header.totalPackedSize;
+        } else {
+            const bool folder = archive.IsFolder();
+            if (extractor.extractedCount == 0) LogListingHeading();
+            LogListedEntry(header, folder, extractor.listedPackedParts);
+            ++extractor.extractedCount;
+            if (folder) {
+                ++g_extractionTotals.folders;
+            } else {
+                ++g_extractionTotals.files;
+                g_extractionTotals.bytes += header.totalUnpackedSize;
+            }
+            g_extractionTotals.packedBytes += header.totalPackedSize + extractor.listedPackedParts;
+            extractor.listedPackedParts = 0;
+        }
+    }
+    archive.SkipToNextBlock();
+    return true;
+}
+
 }  // namespace
 
 bool ProcessBlock(Extractor& extractor, ExtractionOptions& options, ArchiveFile& archive,
@@ -164,6 +191,7 @@ bool ProcessBlock(Extractor& extractor, ExtractionOptions& options, ArchiveFile&
     archive.NormaliseAttributes();
     extractor.continuesInNext = (header.blockFlags & EntryFlag::ContinuesInNext) != 0;
     extractor.volumeFailed = false;
+    if (options.mode == ExtractionMode::List) return ListBlock(extractor, archive, job);
     archive.Seek(SeekStart, archive.nextBlock - static_cast<int64_t>(header.totalPackedSize));
 
     if (!job.matched) {
@@ -184,11 +212,20 @@ bool ProcessBlock(Extractor& extractor, ExtractionOptions& options, ArchiveFile&
         if (!job.skipSolid) return FinishBlock(extractor, archive, job);
     }
 
+    job.testOnly = options.mode == ExtractionMode::Test;
     job.extract = !job.skipSolid && (header.blockFlags & EntryFlag::ContinuedFromPrevious) == 0;
     CheckMethod(header, &job);
 
     if (archive.IsFolder()) {
-        if (job.extract && !job.skipSolid) ExtractFolder(extractor, options, header);
+        if (job.extract && !job.skipSolid) {
+            if (job.testOnly) {
+                // Nothing to check in a folder, and nothing is made.
+                ++extractor.extractedCount;
+                ++g_extractionTotals.folders;
+            } else {
+                ExtractFolder(extractor, options, header);
+            }
+        }
         // A folder has no data; a damaged header that claims some must not make the
         // loop read headers from inside it.
         archive.SkipToNextBlock();

@@ -4,6 +4,7 @@
 #include "integrity/secure_wipe.hpp"
 
 SfxSettings g_settings;
+ExtractionTotals g_extractionTotals;
 
 void WipeRunSecrets() {
     WipeSecret(g_settings.password, sizeof(g_settings.password));
@@ -11,7 +12,7 @@ void WipeRunSecrets() {
 }
 
 ExtractionOptions::ExtractionOptions()
-    : restoreSecurity(false) {
+    : restoreSecurity(false), mode(ExtractionMode::Extract) {
     MemFill(destination, 0, sizeof(destination));
     MemFill(wideDestination, 0, sizeof(wideDestination));
 }

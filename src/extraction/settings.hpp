@@ -20,6 +20,8 @@ struct SfxSettings {
     bool tempMode;                        // extract into a temporary folder removed at the end
     bool tempDeclined;                    // the user said No to the temporary-mode question
     bool savePath;                        // remember the chosen destination
+    bool extractOnly;                     // only the files: no programs, deletions, shortcuts
+                                          // or temporary folder (asked for on the command line)
     char scriptDestination[kSettingsTextSize];  // destination proposed by the script
     char* displayText;                    // owned (MemAlloc) or null
     char* licenseText;                    // owned (MemAlloc) or null
@@ -34,6 +36,20 @@ extern SfxSettings g_settings;
 // The end of a run, on every front end: the kept password and the key cache (which
 // holds the passwords its keys came from) are overwritten.
 void WipeRunSecrets();
+
+// What a pass over the archive does with each entry: write it, decode and check it
+// without writing anything, or only list it.
+enum class ExtractionMode : int32_t { Extract, Test, List };
+
+// What the last StartExtraction met: entries taken (files, folders), their unpacked and
+// packed bytes, and whether the archive's headers are encrypted. Front ends show it.
+struct ExtractionTotals {
+    uint32_t files;
+    uint32_t folders;
+    uint64_t bytes;
+    uint64_t packedBytes;
+};
+extern ExtractionTotals g_extractionTotals;
 
 // What one extraction does. Made fresh for every StartExtraction; an ArchiveFile made
 // without options keeps a default record of its own.
@@ -52,6 +68,7 @@ struct ExtractionOptions {
     NameList masks;               // an entry is taken when one mask matches (MatchPath)
     NameList archiveNames;        // archives to extract, in order
     bool restoreSecurity;         // apply "ACL" service data
+    ExtractionMode mode;          // Extract unless a test or a listing was asked for
     char destination[kSettingsTextSize];          // prefix of every output name
     wchar16 wideDestination[kSettingsTextSize];  // empty: converted from destination
 };

@@ -36,3 +36,30 @@ void FormatNumberWith(int32_t value, char separator, char* out, size_t size) {
 void FormatUnsignedWith(uint64_t value, char separator, char* out, size_t size) {
     WriteGrouped(value, false, separator, out, size);
 }
+
+void FormatByteAmount(uint64_t bytes, char* out, size_t size) {
+    if (size == 0) return;
+    const char* const units[] = {"B", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+    int unit = 0;
+    uint64_t whole = bytes;
+    uint64_t rest = 0;  // the remainder of the last division, below 1024
+    while (whole >= 1024 && unit < 6) {
+        rest = whole % 1024;
+        whole /= 1024;
+        ++unit;
+    }
+    char digits[NumberTextSize];
+    FormatUnsignedWith(whole, 0, digits, sizeof(digits));
+    size_t length = 0;
+    auto put = [&](char c) {
+        if (length + 1 < size) out[length++] = c;
+    };
+    for (const char* p = digits; *p != 0; ++p) put(*p);
+    if (unit > 0) {
+        put('.');
+        put(static_cast<char>('0' + rest * 10 / 1024));
+    }
+    put(' ');
+    for (const char* p = units[unit]; *p != 0; ++p) put(*p);
+    out[length] = 0;
+}

@@ -16,3 +16,7 @@ void FormatNumber(int32_t value, char* out);
 // values, into out (size bytes, always terminated; a result that does not fit is cut).
 void FormatNumberWith(int32_t value, char separator, char* out, size_t size);
 void FormatUnsignedWith(uint64_t value, char separator, char* out, size_t size);
+
+// A size as a person reads it: "512 B", "1.5 KiB", "12.3 MiB", "2.0 GiB" (powers of 1024,
+// one decimal, truncated), into out (size bytes, always terminated).
+void FormatByteAmount(uint64_t bytes, char* out, size_t size);

@@ -23,6 +23,11 @@ void Pass(const RunFrontEnd& frontEnd, RunStep step, void* window, ScriptPass pa
     RunScript(window, g_settings.scriptText, pass);
 }
 
+// The last Title line wins, as in the Display pass.
+void KeepTitle(void* context, const char* value) {
+    StrCopyBounded(static_cast<char*>(context), value, NameBufferSize);
+}
+
 bool EnterDestination(const char* destination) {
     if (destination == nullptr || destination[0] == 0) return false;
     MakeFolderChain(destination, nullptr, false);
@@ -58,6 +63,11 @@ bool OpenRun(const RunFrontEnd& frontEnd) {
             return false;
         }
     }
+    if (g_settings.extractOnly) {
+        // The files stay where the user can take them; nothing is removed afterwards.
+        g_settings.tempMode = false;
+        return true;
+    }
     Pass(frontEnd, RunStep::TempFolder, frontEnd.window, ScriptPass::TempFolder);
     return true;
 }
@@ -74,12 +84,15 @@ InstallOutcome InstallRun(const RunFrontEnd& frontEnd, const char* destination) 
     }
     SaveChosenPath(destination);
 
-    Pass(frontEnd, RunStep::Presetup, frontEnd.window, ScriptPass::Presetup);
-    Pass(frontEnd, RunStep::Delete, frontEnd.window, ScriptPass::Delete);
+    if (!g_settings.extractOnly) {
+        Pass(frontEnd, RunStep::Presetup, frontEnd.window, ScriptPass::Presetup);
+        Pass(frontEnd, RunStep::Delete, frontEnd.window, ScriptPass::Delete);
+    }
     Step(frontEnd, RunStep::Extraction);
     StartExtraction(g_settings.moduleName);
     // After a cancel the files the shortcuts point to may be missing.
-    if (uiState.cancelState == 0) Pass(frontEnd, RunStep::Shortcuts, frontEnd.window, ScriptPass::Shortcuts);
+    if (uiState.cancelState == 0 && !g_settings.extractOnly)
+        Pass(frontEnd, RunStep::Shortcuts, frontEnd.window, ScriptPass::Shortcuts);
 
     if (uiState.errorCount == 0) return InstallOutcome::Done;
     Step(frontEnd, RunStep::Summary);
@@ -88,11 +101,28 @@ InstallOutcome InstallRun(const RunFrontEnd& frontEnd, const char* destination) 
     return InstallOutcome::DoneWithErrors;
 }
 
+int32_t ExamineRun(const RunFrontEnd& frontEnd, ExtractionMode mode) {
+    ReadModuleComment(g_settings.moduleName, &g_settings.scriptText, &g_settings.scriptLength);
+    if (frontEnd.showTitle != nullptr) {
+        char title[NameBufferSize] = "";
+        ForEachScriptValue(g_settings.scriptText, ScriptCommand::Title, KeepTitle, title);
+        frontEnd.showTitle(frontEnd.context, title);
+    }
+    Step(frontEnd, RunStep::Extraction);
+    StartExtraction(g_settings.moduleName, mode);
+    WipeRunSecrets();
+    if (g_settings.scriptLength > 0) MemFree(g_settings.scriptText);
+    g_settings.scriptText = nullptr;
+    g_settings.scriptLength = 0;
+    if (errorReporter.exitCode == 0 && uiState.cancelState != 0) errorReporter.SetExitCode(ExitCode::UserBreak);
+    return errorReporter.exitCode;
+}
+
 int32_t FinishRun(const RunFrontEnd& frontEnd, bool startShown) {
     if (!startShown) {
         // Nothing was extracted: no Setup after it.
         errorReporter.SetExitCode(ExitCode::FatalError);
-    } else if (uiState.cancelState == 0 && uiState.errorCount == 0) {
+    } else if (uiState.cancelState == 0 && uiState.errorCount == 0 && !g_settings.extractOnly) {
         Pass(frontEnd, RunStep::Setup, nullptr, ScriptPass::Setup);
     }
     if (g_settings.tempMode) {

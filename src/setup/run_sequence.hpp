@@ -10,9 +10,15 @@
 //               run was cancelled; after errors the summary chosen by the exit code
 //   FinishRun   pass Setup unless the run was cancelled or an error was counted; the
 //               temporary folder removed, secrets wiped; the exit code
+//
+// With extractOnly set (the Linux module's --noexec) the passes that run programs or
+// change the system (TempFolder, Presetup, Delete, Shortcuts, Setup) are left out.
+// ExamineRun lists or tests the archive instead of a run: no pass is carried out.
 #pragma once
 
 #include <cstdint>
+
+#include "extraction/settings.hpp"
 
 // Steps of a run, in the order they can happen; a front end may show them, the tests
 // record them.
@@ -47,6 +53,8 @@ struct RunFrontEnd {
     void (*showSummary)(void* context, const char* text);
     // A step is about to run. May be null.
     void (*stepStarting)(void* context, RunStep step);
+    // ExamineRun: the script's title (empty without one). May be null.
+    void (*showTitle)(void* context, const char* title);
 };
 
 // The opening. false when the run ends here (the licence was declined).
@@ -65,6 +73,11 @@ InstallOutcome InstallRun(const RunFrontEnd& frontEnd, const char* destination);
 // The end of the run; startShown is false when the start dialog could not be shown at all
 // (nothing happened, and the run counts as a fatal error). Returns the exit code.
 int32_t FinishRun(const RunFrontEnd& frontEnd, bool startShown);
+
+// Lists (ExtractionMode::List) or tests (ExtractionMode::Test) the module's archive
+// without a run: the script is read only for its title, nothing is written and no
+// program is started. Returns the exit code an extraction would give.
+int32_t ExamineRun(const RunFrontEnd& frontEnd, ExtractionMode mode);
 
 // The summary message after errors, chosen by the exit code.
 uint32_t SummaryMessageId(int32_t exitCode);

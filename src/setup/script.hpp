@@ -73,3 +73,8 @@ void UnescapeText(char* text);
 
 // The command named exactly (without regard to case) by name, or None.
 ScriptCommand FindScriptCommand(const char* name);
+
+// Calls visit with the value of every line of the script that names the command, in
+// script order, without carrying anything out (a front end shows what a run would do).
+void ForEachScriptValue(const char* script, ScriptCommand command,
+                        void (*visit)(void* context, const char* value), void* context);

@@ -186,3 +186,21 @@ void UnescapeText(char* text)
     }
     *out = 0;
 }
+
+void ForEachScriptValue(const char* script, ScriptCommand command,
+                        void (*visit)(void* context, const char* value), void* context)
+{
+    if (script == nullptr || visit == nullptr)
+        return;
+    char* name = static_cast<char*>(MemAlloc(ScriptTextSize));
+    char* value = static_cast<char*>(MemAlloc(ScriptTextSize));
+    if (name != nullptr && value != nullptr) {
+        for (const char* pos = ReadScriptLine(script, name, value, nullptr); pos != nullptr;
+             pos = ReadScriptLine(pos, name, value, nullptr)) {
+            if (FindScriptCommand(name) == command)
+                visit(context, value);
+        }
+    }
+    MemFree(name);
+    MemFree(value);
+}

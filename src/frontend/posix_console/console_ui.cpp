@@ -3,7 +3,9 @@
 #include <errno.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "extraction/settings.hpp"
@@ -13,6 +15,8 @@
 #include "setup/program_runner.hpp"
 #include "foundation/message_text.hpp"
 #include "foundation/ui_operations.hpp"
+#include "frontend/number_format.hpp"
+#include "frontend/progress_percent.hpp"
 #include "frontend/ui_state.hpp"
 
 namespace {
@@ -20,9 +24,29 @@ bool started = false;
 bool stdinIsTerminal = false;
 bool stdoutIsTerminal = false;
 bool colourErrors = false;
-bool progressShown = false;   // a progress bar is on the current output line
-int32_t lastPercent = -1;
+bool progressShown = false;   // a progress line is on the current output line
+bool quiet = false;           // no progress, no per-file lines
+bool checking = false;        // entries are tested, not written
+int64_t startedAt = -1;       // milliseconds, when the first entry came
+int64_t lastDrawnAt = -1;
+uint32_t entriesSeen = 0;
+char currentName[NameBufferSize];
 volatile sig_atomic_t breakPressed = 0;
+
+// A few redraws a second are enough to see the line move.
+const int64_t kRedrawMilliseconds = 250;
+
+int64_t NowMilliseconds() {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+int32_t TerminalColumns() {
+    struct winsize size;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col >= 20) return size.ws_col;
+    return 80;
+}
 
 // Ctrl+C, and the signals that ask a run to end (kill, a closed terminal, Ctrl+\):
 // each cancels like the Cancel button, so the unfinished file is deleted.
@@ -74,7 +98,7 @@ void ClearProgress() {
     if (!progressShown) return;
     WriteText(STDOUT_FILENO, "\r\033[K");
     progressShown = false;
-    lastPercent = -1;
+    lastDrawnAt = -1;
 }
 
 bool NothingShown() { return g_settings.silentMode == 1; }
@@ -174,39 +198,113 @@ void PumpMessages() {
 }
 
 bool FileStatus(const char* name, bool skipped) {
-    LogLine(MessageText(skipped ? MsgSkipping : MsgExtracting), name != nullptr ? name : "");
+    StartConsoleUi();
+    if (startedAt < 0) startedAt = NowMilliseconds();
+    if (!skipped) ++entriesSeen;
+    StrCopyBounded(currentName, name != nullptr ? name : "", sizeof(currentName));
+    if (!quiet) {
+        if (checking && !skipped)
+            LogLine("Testing %s", currentName);
+        else
+            LogLine(MessageText(skipped ? MsgSkipping : MsgExtracting), currentName);
+    }
     PumpMessages();
     return uiState.cancelState == 0;
 }
 
+// On a terminal one line, redrawn in place a few times a second: the share of the
+// archive read, its bytes, the speed and the entry at work, cut to the terminal's width.
 void ShowProgress(int64_t total, int64_t done) {
     StartConsoleUi();
-    if (stdoutIsTerminal && !NothingShown()) {
-        // The full 64-bit values: the bar follows archives of 4 GiB and more too.
-        int32_t percent = 0;
-        if (total > 0) {
-            if (done >= total)
-                percent = 100;
-            else if (done > 0)
-                percent = static_cast<int32_t>(total > INT64_MAX / 100 ? done / (total / 100)
-                                                                         : done * 100 / total);
-        }
-        if (percent != lastPercent) {
-            const int32_t kWidth = 40;
-            char bar[kWidth + 16];
-            char* p = bar;
-            *p++ = '\r';
-            *p++ = '[';
-            for (int32_t i = 0; i < kWidth; ++i) *p++ = i < percent * kWidth / 100 ? '#' : '-';
-            *p = 0;
-            char line[sizeof(bar) + 16];
-            FormatN(line, sizeof(line), "%s] %3d%%", bar, percent);
-            WriteText(STDOUT_FILENO, line);
+    if (stdoutIsTerminal && !NothingShown() && !quiet) {
+        int64_t now = NowMilliseconds();
+        if (startedAt < 0) startedAt = now;
+        bool finished = total > 0 && done >= total;
+        if (lastDrawnAt < 0 || now - lastDrawnAt >= kRedrawMilliseconds || finished) {
+            char doneText[32];
+            char totalText[32];
+            char speedText[32];
+            FormatByteAmount(static_cast<uint64_t>(done > 0 ? done : 0), doneText, sizeof(doneText));
+            FormatByteAmount(static_cast<uint64_t>(total > 0 ? total : 0), totalText, sizeof(totalText));
+            int64_t elapsed = now - startedAt;
+            uint64_t speed = elapsed > 0 && done > 0 ? static_cast<uint64_t>(done) * 1000 / static_cast<uint64_t>(elapsed) : 0;
+            FormatByteAmount(speed, speedText, sizeof(speedText));
+            char line[FormatLimit];
+            int length = FormatN(line, sizeof(line), "%3d%%  %s of %s  %s/s  %s",
+                                 ProgressPercent(total, done), doneText, totalText, speedText,
+                                 currentName);
+            int32_t columns = TerminalColumns() - 1;  // the last column would wrap the line
+            if (length > columns) line[columns] = 0;
+            WriteText(STDOUT_FILENO, "\r\033[K");
+            WriteSafe(STDOUT_FILENO, line);
             progressShown = true;
-            lastPercent = percent;
+            lastDrawnAt = now;
         }
     }
     PumpMessages();
+}
+
+void SetConsoleModes(bool quietRun, bool checkOnly) {
+    quiet = quietRun;
+    checking = checkOnly;
+}
+
+bool ConsoleIsInteractive() {
+    StartConsoleUi();
+    return stdinIsTerminal && stdoutIsTerminal;
+}
+
+void ConsoleWrite(const char* text) {
+    StartConsoleUi();
+    ClearProgress();
+    WriteSafe(STDOUT_FILENO, text);
+}
+
+void ConsoleHeading(const char* text) {
+    StartConsoleUi();
+    if (NothingShown() || text == nullptr || text[0] == 0) return;
+    ClearProgress();
+    if (colourErrors && stdoutIsTerminal) WriteText(STDOUT_FILENO, "\033[1m");
+    WriteSafe(STDOUT_FILENO, text);
+    if (colourErrors && stdoutIsTerminal) WriteText(STDOUT_FILENO, "\033[0m");
+    WriteText(STDOUT_FILENO, "\n");
+}
+
+bool ConsoleAsk(const char* question, char* out, size_t size) { return Ask(question, out, size); }
+
+int32_t ConsoleRows() {
+    struct winsize size;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row >= 5) return size.ws_row;
+    return 24;
+}
+
+void ShowConsoleSummary(const char* destination, const char* problem) {
+    StartConsoleUi();
+    if (NothingShown() || quiet) return;
+    ClearProgress();
+    int64_t elapsed = startedAt < 0 ? 0 : NowMilliseconds() - startedAt;
+    char bytes[32];
+    FormatByteAmount(g_extractionTotals.bytes, bytes, sizeof(bytes));
+    char line[FormatLimit * 2];
+    int length = FormatN(line, sizeof(line), "%s %u files, %u folders, %s in %d.%d s",
+                         checking ? "Tested" : "Extracted", g_extractionTotals.files,
+                         g_extractionTotals.folders, bytes, static_cast<int32_t>(elapsed / 1000),
+                         static_cast<int32_t>(elapsed % 1000 / 100));
+    if (destination != nullptr && destination[0] != 0 && length > 0)
+        length += FormatN(line + length, sizeof(line) - static_cast<size_t>(length), " into %s", destination);
+    if (length > 0) {
+        if (uiState.errorCount > 0 && problem != nullptr)
+            FormatN(line + length, sizeof(line) - static_cast<size_t>(length), "; %d errors: %s",
+                    uiState.errorCount, problem);
+        else if (uiState.cancelState != 0)
+            FormatN(line + length, sizeof(line) - static_cast<size_t>(length), "; cancelled");
+    }
+    if (uiState.errorCount > 0 || uiState.cancelState != 0) {
+        ShowErrorLine(line);
+    } else {
+        WriteSafe(STDOUT_FILENO, line);
+        WriteText(STDOUT_FILENO, "\n");
+    }
 }
 
 void FinishAfterFatal() {

@@ -84,3 +84,28 @@ TEST(FormatNumber, GroupsWithTheLocaleSeparator) {
 }
 
 }  // namespace
+
+TEST(FormatByteAmount, OneDecimalInTheLargestUnitBelow1024) {
+    struct Case {
+        uint64_t bytes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "0 B"},
+        {1023, "1023 B"},
+        {1024, "1.0 KiB"},
+        {1536, "1.5 KiB"},
+        {1048575, "1023.9 KiB"},  // truncated, never rounded up into the next unit
+        {12900000, "12.3 MiB"},
+        {5000000000ULL, "4.6 GiB"},
+        {UINT64_MAX, "15.9 EiB"},
+    };
+    for (const Case& c : cases) {
+        char out[32];
+        FormatByteAmount(c.bytes, out, sizeof out);
+        EXPECT_STREQ(c.text, out) << c.bytes;
+    }
+    char small[5];
+    FormatByteAmount(1536, small, sizeof small);
+    EXPECT_STREQ("1.5 ", small);  // cut to the buffer, terminated
+}

@@ -214,3 +214,47 @@ TEST_F(RunSequence, AStartThatCouldNotBeShownIsAFatalErrorWithoutSetup) {
 }
 
 }  // namespace
+
+TEST_F(RunSequence, ExtractOnlyLeavesOutEveryPassThatActsOnTheSystem) {
+    WriteModule("TempMode\r\nPresetup=prep.sh\r\nDelete=*.old\r\nSetup=setup.sh\r\n", {Good("a.txt")});
+    ASSERT_TRUE(dir.WriteFile("dest\\keep.old", "stays"));
+    g_settings.silentMode = 1;
+    g_settings.silentFromCommandLine = true;
+    g_settings.extractOnly = true;
+    EXPECT_EQ(0, RunAll());
+    EXPECT_EQ((Steps{RunStep::Init, RunStep::Display, RunStep::Extraction}), frontEnd.steps);
+    EXPECT_TRUE(dir.Exists("dest\\a.txt"));  // not in a temporary folder
+    EXPECT_TRUE(dir.Exists("dest\\keep.old"));
+    EXPECT_FALSE(g_settings.tempMode);
+    EXPECT_TRUE(std::filesystem::is_empty(ToSystemPath(dir.Join("tmp"))));
+}
+
+// A listing or a test reads the script only for its title; no pass runs, nothing is written.
+TEST_F(RunSequence, ExamineRunShowsTheLastTitleAndWritesNothing) {
+    struct Case {
+        ExtractionMode mode;
+        std::vector<Entry> files;
+        int32_t exitCode;
+    };
+    const Case cases[] = {
+        {ExtractionMode::List, {Good("a.txt"), Corrupt("b.txt")}, 0},  // a listing reads no data
+        {ExtractionMode::Test, {Good("a.txt")}, 0},
+        {ExtractionMode::Test, {Good("a.txt"), Corrupt("b.txt")}, static_cast<int32_t>(ExitCode::CrcError)},
+    };
+    for (const Case& c : cases) {
+        ResetScriptState();
+        frontEnd = RecordingFrontEnd();
+        WriteModule("Title=First\r\nSetup=setup.sh\r\nDelete=*\r\nTitle=Second %sfxname%\r\n", c.files);
+        std::string title;
+        RunFrontEnd hooks = frontEnd.Hooks();
+        hooks.showTitle = [](void* self, const char* text) {
+            static_cast<RecordingFrontEnd*>(self)->texts.push_back(std::string("title:") + text);
+        };
+        EXPECT_EQ(c.exitCode, ExamineRun(hooks, c.mode));
+        ASSERT_EQ(1u, frontEnd.texts.size());
+        EXPECT_EQ(0u, frontEnd.texts[0].rfind("title:Second ", 0)) << frontEnd.texts[0];
+        EXPECT_EQ((Steps{RunStep::Extraction}), frontEnd.steps);
+        EXPECT_TRUE(std::filesystem::is_empty(ToSystemPath(dir.Join("dest"))));
+        EXPECT_EQ(nullptr, g_settings.scriptText);
+    }
+}

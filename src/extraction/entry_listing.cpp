@@ -1,0 +1,61 @@
+#include "extraction/entry_listing.hpp"
+
+#include "archive/archive_file.hpp"
+#include "extraction/settings.hpp"
+#include "foundation/strings.hpp"
+#include "foundation/ui_operations.hpp"
+
+namespace {
+
+// "DRHSA" letters of the attributes that are set, '.' for the others.
+void AttributeLetters(uint32_t attributes, bool folder, char* out) {
+    const char letters[] = "DRHSA";
+    const uint32_t bits[] = {0x10, 0x01, 0x02, 0x04, 0x20};
+    for (int i = 0; i < 5; ++i)
+        out[i] = (i == 0 ? folder : (attributes & bits[i]) != 0) ? letters[i] : '.';
+    out[5] = 0;
+}
+
+// "stored", "m1" .. "m5", or the method byte in hex.
+void MethodText(uint8_t method, char* out, size_t size) {
+    if (method == kMethodStored)
+        StrCopyBounded(out, "stored", size);
+    else if (method >= kMethodFastest && method <= kMethodBest)
+        FormatN(out, size, "m%d", method - kMethodStored);
+    else
+        FormatN(out, size, "0x%02x", method);
+}
+
+}  // namespace
+
+void LogListingHeading() {
+    LogText("        Size       Packed  Modified             Attr   Method   Name");
+}
+
+void LogListedEntry(const EntryHeader& header, bool folder, uint64_t packedParts) {
+    char attributes[8];
+    AttributeLetters(header.attributes, folder, attributes);
+    char method[16];
+    MethodText(header.method, method, sizeof(method));
+    const DateTime& t = header.modificationTime;
+    char when[32];
+    if (t.IsEmpty())
+        StrCopyBounded(when, "-", sizeof(when));
+    else
+        FormatN(when, sizeof(when), "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day,
+                t.hour, t.minute, t.second);
+    const bool encrypted = (header.blockFlags & EntryFlag::Encrypted) != 0;
+    char line[FormatLimit];
+    FormatN(line, sizeof(line), "%12I64u %12I64u  %-19s  %s  %-7s %c %s",
+            folder ? 0 : header.totalUnpackedSize, header.totalPackedSize + packedParts, when,
+            attributes, folder ? "" : method, encrypted ? '*' : ' ', header.name);
+    LogText(line);
+}
+
+void LogListingTotals() {
+    char line[FormatLimit];
+    FormatN(line, sizeof(line), "%12I64u %12I64u  %u files, %u folders",
+            g_extractionTotals.bytes, g_extractionTotals.packedBytes, g_extractionTotals.files,
+            g_extractionTotals.folders);
+    LogText(line);
+}

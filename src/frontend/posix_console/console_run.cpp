@@ -1,0 +1,232 @@
+#include "frontend/posix_console/console_run.hpp"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "extraction/settings.hpp"
+#include "foundation/file_system.hpp"
+#include "foundation/memory.hpp"
+#include "foundation/paths.hpp"
+#include "foundation/ui_operations.hpp"
+#include "frontend/posix_console/console_ui.hpp"
+#include "setup/script.hpp"
+
+namespace {
+
+void WriteRaw(int fd, const char* text, size_t length) {
+    while (length > 0) {
+        ssize_t done = write(fd, text, length);
+        if (done <= 0) return;
+        text += done;
+        length -= static_cast<size_t>(done);
+    }
+}
+
+void WriteRaw(int fd, const char* text) { WriteRaw(fd, text, StrLen(text)); }
+
+// Reads the answer byte by byte, as the console's own questions do, so that no input
+// meant for a later question is buffered away. The end of input answers No.
+bool ReadYes() {
+    char first = 0;
+    bool any = false;
+    for (;;) {
+        char c;
+        if (read(STDIN_FILENO, &c, 1) != 1) return any && (first == 'y' || first == 'Y');
+        if (c == '\n') return first == 'y' || first == 'Y';
+        if (!any && c != ' ') {
+            first = c;
+            any = true;
+        }
+    }
+}
+
+// Answers a Yes/No question of the script (for example the temporary-mode question).
+bool AskOnConsole(void*, const char* question, const char* caption) {
+    if (caption != nullptr && caption[0] != 0) {
+        WriteRaw(STDERR_FILENO, caption);
+        WriteRaw(STDERR_FILENO, "\n");
+    }
+    WriteRaw(STDERR_FILENO, question);
+    WriteRaw(STDERR_FILENO, " [y/N] ");
+    return ReadYes();
+}
+
+// The script's title once, before the first thing shown of the run.
+void ShowHeadingOnce(ConsoleRun& run) {
+    if (run.headingShown) return;
+    run.headingShown = true;
+    if (run.start.caption[0] != 0 && g_settings.silentMode == 0) ConsoleHeading(run.start.caption);
+}
+
+void ShowText(void* context, const char* text) {
+    if (text == nullptr) return;  // no default text on the console
+    ShowHeadingOnce(*static_cast<ConsoleRun*>(context));
+    WriteRaw(STDOUT_FILENO, text);
+    WriteRaw(STDOUT_FILENO, "\n");
+}
+
+// The licence a screen at a time, so that a long one can be read before it is accepted.
+// Enter shows the next page, q goes straight to the question.
+void ShowPaged(const char* text) {
+    const int32_t pageLines = ConsoleRows() - 2;
+    int32_t lines = 0;
+    const char* p = text;
+    while (*p != 0) {
+        const char* end = p;
+        while (*end != 0 && *end != '\n') ++end;
+        size_t length = static_cast<size_t>(end - p);
+        if (length > 0 && p[length - 1] == '\r') --length;
+        WriteRaw(STDOUT_FILENO, p, length);
+        WriteRaw(STDOUT_FILENO, "\n");
+        p = *end == 0 ? end : end + 1;
+        if (++lines == pageLines && *p != 0) {
+            lines = 0;
+            char answer[16];
+            if (!ConsoleAsk("-- more: Enter for the next page, q to stop reading -- ", answer,
+                            sizeof(answer)))
+                return;
+            if (answer[0] == 'q' || answer[0] == 'Q') return;
+        }
+    }
+}
+
+// The licence: shown and accepted on the console; without a licence nothing is asked.
+bool AcceptLicense(void* context) {
+    ConsoleRun& run = *static_cast<ConsoleRun*>(context);
+    DialogRecord record = {};
+    record.askYesNo = run.start.askYesNo;
+    RunScript(&record, g_settings.scriptText, ScriptPass::License);
+    if (g_settings.licenseText == nullptr) return true;
+    ShowHeadingOnce(run);
+    if (ConsoleIsInteractive()) {
+        ShowPaged(g_settings.licenseText);
+    } else {
+        WriteRaw(STDOUT_FILENO, g_settings.licenseText);
+        WriteRaw(STDOUT_FILENO, "\n");
+    }
+    MemFree(g_settings.licenseText);
+    g_settings.licenseText = nullptr;
+    return AskOnConsole(nullptr, "Do you accept the license?",
+                        record.caption[0] != 0 ? record.caption : "License");
+}
+
+void ReportFolderNotAccessible(void*, const char* text) { LogError("%s", text); }
+
+void ShowSummary(void* context, const char* text) {
+    LogText(text);
+    StrCopyBounded(static_cast<ConsoleRun*>(context)->problem, text, FormatLimit);
+}
+
+void ShowTitle(void*, const char* title) { ConsoleHeading(title); }
+
+// ---- the review of what the script will do ------------------------------------------
+
+struct ReviewLine {
+    ScriptCommand command;
+    const char* what;
+};
+
+const ReviewLine kReviewed[] = {
+    {ScriptCommand::Presetup, "run before extracting"},
+    {ScriptCommand::Delete, "delete in the destination"},
+    {ScriptCommand::Shortcut, "make a shortcut"},
+    {ScriptCommand::Setup, "run after extracting"},
+};
+
+struct ReviewWriter {
+    const char* what;
+    bool asLog;  // through the log (--noexec) instead of the terminal
+    int32_t count;
+};
+
+void WriteReviewed(void* context, const char* value) {
+    ReviewWriter& writer = *static_cast<ReviewWriter*>(context);
+    ++writer.count;
+    char line[FormatLimit];
+    FormatN(line, sizeof(line), "  %s: %s", writer.what, value);
+    if (writer.asLog) {
+        LogText(line);
+    } else {
+        ConsoleWrite(line);
+        ConsoleWrite("\n");
+    }
+}
+
+// The destination as the user reads it: absolute, with slashes (the output shows
+// backslashes as slashes).
+void ShownDestination(const char* destination, char* out, size_t size) {
+    out[0] = 0;
+    if (destination[0] != '/' && destination[0] != '\\') {
+        GetCurrentFolder(out, size);
+        StrCopyBounded(out + StrLen(out), "/", size - StrLen(out));
+    }
+    StrCopyBounded(out + StrLen(out), destination, size - StrLen(out));
+}
+
+// A typed folder: "~/" at its start stands for the home folder.
+void TakeTypedFolder(const char* typed, char* out, size_t size) {
+    const char* home = getenv("HOME");
+    if (typed[0] == '~' && (typed[1] == '/' || typed[1] == 0) && home != nullptr) {
+        FormatN(out, size, "%s%s", home, typed + 1);
+    } else {
+        StrCopyBounded(out, typed, size);
+    }
+}
+
+}  // namespace
+
+void ConnectConsoleRun(ConsoleRun& run, RunFrontEnd& frontEnd) {
+    run.start.askYesNo = AskOnConsole;
+    GetCurrentFolder(run.start.destination, sizeof(run.start.destination));
+    frontEnd.window = &run.start;
+    frontEnd.context = &run;
+    frontEnd.showText = ShowText;
+    frontEnd.acceptLicense = AcceptLicense;
+    frontEnd.reportFolderNotAccessible = ReportFolderNotAccessible;
+    frontEnd.showSummary = ShowSummary;
+    frontEnd.showTitle = ShowTitle;
+}
+
+bool ChooseDestination(ConsoleRun& run, char* destination, size_t size) {
+    char chosen[NameBufferSize];
+    StrCopyBounded(chosen, run.target != nullptr ? run.target : run.start.destination, sizeof(chosen));
+    const bool ask = ConsoleIsInteractive() && g_settings.silentMode == 0 && !g_settings.tempMode &&
+                     run.target == nullptr;
+    if (ConsoleIsInteractive() && g_settings.silentMode == 0) {
+        ShowHeadingOnce(run);
+        char shown[NameBufferSize];
+        ShownDestination(chosen, shown, sizeof(shown));
+        ConsoleWrite("Destination: ");
+        ConsoleWrite(shown);
+        ConsoleWrite("\n");
+        if (!g_settings.extractOnly) {
+            for (const ReviewLine& line : kReviewed) {
+                ReviewWriter writer = {line.what, false, 0};
+                ForEachScriptValue(g_settings.scriptText, line.command, WriteReviewed, &writer);
+            }
+        }
+    }
+    if (ask) {
+        char answer[NameBufferSize];
+        if (!ConsoleAsk("Press Enter to install there, type another folder, or q to quit: ", answer,
+                        sizeof(answer)) ||
+            ((answer[0] == 'q' || answer[0] == 'Q') && answer[1] == 0)) {
+            uiState.cancelState = kCancelByUser;
+            return false;
+        }
+        if (answer[0] != 0) TakeTypedFolder(answer, chosen, sizeof(chosen));
+    }
+    SlashesToBackslashes(chosen, destination, size);
+    return true;
+}
+
+void LogLeftOut() {
+    LogText("--noexec: only the files are extracted; these script lines are not carried out:");
+    int32_t count = 0;
+    for (const ReviewLine& line : kReviewed) {
+        ReviewWriter writer = {line.what, true, 0};
+        ForEachScriptValue(g_settings.scriptText, line.command, WriteReviewed, &writer);
+        count += writer.count;
+    }
+    if (count == 0) LogText("  (none)");
+}
