@@ -7,6 +7,8 @@
 
 #include "encryption.hpp"
 
+#include "foundation/product_version.hpp"
+
 namespace {
 
 class ArgumentCursor {
@@ -131,7 +133,14 @@ void ParseSfx(ArgumentCursor& cursor, CommandLine& line) {
         const std::string arg = cursor.Next();
         if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") positional.push_back(arg);
         else if (arg == "--") optionsEnded = true;
-        else if (StartsWith(arg, "-m")) line.module = cursor.ValueOf(arg, 2);
+        else if (arg == "--module") line.module = cursor.ValueOf(arg, arg.size());
+        else if (StartsWith(arg, "--module=")) line.module = arg.substr(9);
+        else if (StartsWith(arg, "-m")) {
+            // The old spelling, kept for build scripts; in quzpack a, -m0..-m5 are levels.
+            line.module = cursor.ValueOf(arg, 2);
+            line.notes.push_back("-m in quzpack sfx names the module; write --module " + line.module +
+                                 " (in quzpack a, -m0..-m5 are compression levels)");
+        }
         else if (arg == "--admin") line.admin = true;
         else if (arg == "-f") line.overwrite = true;
         else if (arg == "--lang" || StartsWith(arg, "--lang="))
@@ -190,11 +199,30 @@ uint64_t ParseSize(const std::string& text) {
     return value;
 }
 
+namespace {
+
+bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
+
+}  // namespace
+
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine line;
     if (args.empty()) throw UsageError("no command given");
     const std::string& command = args[0];
     std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (command == "--version" || command == "version") {
+        line.kind = CommandKind::Version;
+        return line;
+    }
+    // COMMAND --help, before anything else of the command is judged ("--" ends the options).
+    for (const std::string& arg : rest) {
+        if (arg == "--") break;
+        if (IsHelp(arg) && (command == "a" || command == "sfx" || command == "l")) {
+            line.kind = CommandKind::Help;
+            line.helpFor = command;
+            return line;
+        }
+    }
     ArgumentCursor cursor(rest);
     if (command == "a") {
         line.kind = CommandKind::Add;
@@ -208,16 +236,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (command == "lang-template") {
         line.kind = CommandKind::LangTemplate;
         if (!rest.empty()) throw UsageError("quzpack lang-template takes no arguments");
-    } else if (command == "-h" || command == "--help" || command == "help") {
+    } else if (IsHelp(command) || command == "help") {
         line.kind = CommandKind::Help;
+        if (!rest.empty()) line.helpFor = rest[0];
     } else {
         throw UsageError("unknown command " + command);
     }
     return line;
 }
 
-std::string UsageText() {
-    return "usage:\n"
+std::string UsageText(const std::string& command) {
+    const std::string add =
            "  quzpack a [options] ARCHIVE FILES/FOLDERS...   write a new archive\n"
            "      -m0..-m5          method: 0 stores, 1 (fastest) to 5 (best) compress\n"
            "      -s                solid: compress all files as one stream\n"
@@ -245,9 +274,31 @@ std::string UsageText() {
            "                        PE/ELF files, delta where a trial packs smaller), off,\n"
            "                        x86 (every file), delta or delta:N (N channels, every file)\n"
            "      --all-times       also store creation and last-access times (where kept)\n"
-           "    FOLDER stores the folder and its tree; FOLDER/. stores only what is inside.\n"
-           "  quzpack sfx [-m MODULE] [--admin] [-f] [--lang TABLE] ARCHIVE OUT   make a self-extractor\n"
-           "      --lang TABLE      put a translation table in front of the archive\n"
-           "  quzpack lang-template                          print a translation table to fill in\n"
-           "  quzpack l [-p | --password-env NAME] ARCHIVE         list an archive\n";
+           "    FOLDER stores the folder and its tree; FOLDER/. stores only what is inside.\n";
+    const std::string sfx =
+           "  quzpack sfx [--module MODULE] [--admin] [-f] ARCHIVE OUT   make a self-extractor\n"
+           "      --module MODULE   the module (sfx.exe or the Linux sfx); also --module=MODULE;\n"
+           "                        -m MODULE is the old spelling and still works\n"
+           "      --admin           the Windows module that asks for administrator rights\n"
+           "      -f                replace an existing OUT\n"
+           "      --lang TABLE      put a translation table in front of the archive\n";
+    const std::string list = "  quzpack l [-p | --password-env NAME] ARCHIVE         list an archive\n";
+    const std::string exits =
+           "exit codes:\n"
+           "  0  success\n"
+           "  1  done, with warnings (on standard error); l: the archive is damaged\n"
+           "  2  failed: nothing was written (a partial output is removed)\n"
+           "  7  the command line was not understood\n";
+    std::string text = "usage:\n";
+    if (command == "a") text += add;
+    else if (command == "sfx") text += sfx;
+    else if (command == "l") text += list;
+    else text += add + sfx + "  quzpack lang-template                          print a translation table to fill in\n" +
+                 list + "  quzpack --version                                    the packer's version\n"
+                 "  quzpack COMMAND --help                               one command's options\n";
+    return text + exits;
+}
+
+std::string VersionText() {
+    return std::string("quzpack (") + kProductName + ") " + kProductVersion + "\n";
 }

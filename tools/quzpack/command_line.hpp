@@ -1,9 +1,10 @@
 #pragma once
 // The command line of quzpack:
 //   quzpack a [options] ARCHIVE FILES/FOLDERS...
-//   quzpack sfx [-m MODULE] [--admin] [-f] [--lang TABLE] [--password-env NAME] ARCHIVE OUT
+//   quzpack sfx [--module MODULE] [--admin] [-f] [--lang TABLE] ARCHIVE OUT   (-m MODULE: the old spelling)
 //   quzpack lang-template
 //   quzpack l [-p | --password-env NAME] ARCHIVE
+//   quzpack --version;  quzpack --help;  quzpack COMMAND --help
 // Passwords never come from the command line itself (other users can read it there).
 
 #include <cstdint>
@@ -20,10 +21,12 @@ public:
     explicit UsageError(const std::string& message) : PackError(message) {}
 };
 
-enum class CommandKind { Add, Sfx, List, LangTemplate, Help };
+enum class CommandKind { Add, Sfx, List, LangTemplate, Help, Version };
 
 struct CommandLine {
     CommandKind kind = CommandKind::Help;
+    std::string helpFor;            // Help: the command asked about ("" for all of them)
+    std::vector<std::string> notes; // said on standard error; the command still runs
 
     // a
     std::string archive;
@@ -50,8 +53,11 @@ struct CommandLine {
     uint32_t filterChannels = 0;
     bool allTimes = false;          // --all-times
 
+    std::vector<std::string> streams;        // --stream ENTRY:NAME=FILE
+    std::vector<std::string> securityFiles;  // --acl ENTRY=FILE
+
     // sfx
-    std::string module;             // -m MODULE
+    std::string module;             // --module MODULE (or the old -m MODULE)
     bool admin = false;
     std::string output;
     std::string languageTable;      // --lang TABLE
@@ -63,4 +69,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);
 // "100", "64k", "10m", "2g" (powers of 1024). Throws UsageError.
 uint64_t ParseSize(const std::string& text);
 
-std::string UsageText();
+// The usage of one command ("a", "sfx", "l"), or of all of them, with the exit codes.
+std::string UsageText(const std::string& command = "");
+std::string VersionText();

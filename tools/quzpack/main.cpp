@@ -139,6 +139,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args = packer_platform::ProgramArguments(argc, argv);
     try {
         CommandLine line = ParseCommandLine(args);
+        for (const std::string& note : line.notes) std::cerr << "quzpack: note: " << note << "\n";
         switch (line.kind) {
             case CommandKind::Add:
                 return RunAdd(line);
@@ -150,7 +151,10 @@ int main(int argc, char** argv) {
                 std::cout << TranslationTemplate();
                 return PackExit::Success;
             case CommandKind::Help:
-                std::cout << UsageText();
+                std::cout << UsageText(line.helpFor);
+                return PackExit::Success;
+            case CommandKind::Version:
+                std::cout << VersionText();
                 return PackExit::Success;
         }
     } catch (const UsageError& error) {

@@ -72,6 +72,58 @@ TEST(PackerCommandLine, SfxAndList) {
     EXPECT_EQ(list.passwordEnv, "PW");
 }
 
+// The module of sfx: --module in both forms; the old -m still works and says so.
+TEST(PackerCommandLine, TheModuleOfSfx) {
+    struct Case {
+        std::vector<std::string> args;
+        bool noted;
+    };
+    const Case cases[] = {
+        {{"sfx", "--module", "m.exe", "a.quz", "o.exe"}, false},
+        {{"sfx", "--module=m.exe", "a.quz", "o.exe"}, false},
+        {{"sfx", "-m", "m.exe", "a.quz", "o.exe"}, true},
+        {{"sfx", "-mm.exe", "a.quz", "o.exe"}, true},
+    };
+    for (const Case& c : cases) {
+        CommandLine line = ParseCommandLine(c.args);
+        EXPECT_EQ(line.module, "m.exe") << c.args[1];
+        EXPECT_EQ(line.archive, "a.quz") << c.args[1];
+        EXPECT_EQ(c.noted, !line.notes.empty()) << c.args[1];
+    }
+    EXPECT_THROW(ParseCommandLine({"sfx", "--module"}), UsageError);
+}
+
+TEST(PackerCommandLine, HelpAndVersion) {
+    struct Case {
+        std::vector<std::string> args;
+        CommandKind kind;
+        std::string helpFor;
+    };
+    const Case cases[] = {
+        {{"--version"}, CommandKind::Version, ""},
+        {{"--help"}, CommandKind::Help, ""},
+        {{"help", "sfx"}, CommandKind::Help, "sfx"},
+        {{"a", "--help"}, CommandKind::Help, "a"},
+        {{"a", "-m3", "x.quz", "-h"}, CommandKind::Help, "a"},  // wherever it stands
+        {{"sfx", "--help"}, CommandKind::Help, "sfx"},
+        {{"l", "--help"}, CommandKind::Help, "l"},
+    };
+    for (const Case& c : cases) {
+        CommandLine line = ParseCommandLine(c.args);
+        EXPECT_EQ(c.kind, line.kind) << c.args[0];
+        EXPECT_EQ(c.helpFor, line.helpFor) << c.args[0];
+    }
+    // After "--" it is a name to pack.
+    CommandLine packed = ParseCommandLine({"a", "x.quz", "--", "--help"});
+    EXPECT_EQ(CommandKind::Add, packed.kind);
+    EXPECT_EQ(std::vector<std::string>{"--help"}, packed.inputs);
+    // Each command's usage names its own options and every usage the exit codes.
+    EXPECT_NE(std::string::npos, UsageText("sfx").find("--module"));
+    EXPECT_EQ(std::string::npos, UsageText("sfx").find("--salt-per-file"));
+    EXPECT_NE(std::string::npos, UsageText("a").find("exit codes"));
+    EXPECT_NE(std::string::npos, VersionText().find("quzpack"));
+}
+
 TEST(PackerPasswords, WhatTheModuleCanTake) {
     EXPECT_TRUE(CheckPassword("secret").empty());
     EXPECT_TRUE(CheckPassword("pässwörd").empty());
