@@ -1,7 +1,10 @@
 #include "extraction/entry_listing.hpp"
 
 #include "archive/archive_file.hpp"
+#include "extraction/extractor.hpp"
 #include "extraction/settings.hpp"
+#include "foundation/error_reporter.hpp"
+#include "foundation/memory.hpp"
 #include "foundation/strings.hpp"
 #include "foundation/ui_operations.hpp"
 
@@ -58,4 +61,39 @@ void LogListingTotals() {
             g_extractionTotals.bytes, g_extractionTotals.packedBytes, g_extractionTotals.files,
             g_extractionTotals.folders);
     LogText(line);
+}
+
+void StartListing(const char* archiveName) {
+    ExtractionOptions* options = MemNew<ExtractionOptions>();
+    if (options == nullptr) errorReporter.OutOfMemory();
+    options->mode = ExtractionMode::List;
+    options->listEntry = ListEntryBlock;
+    if (ExtractArchives(archiveName, *options) > 0) LogListingTotals();
+    MemDelete(options);
+}
+
+// A listing reads no data: the entry is logged once, at its last volume part, with the
+// packed sizes of all its parts.
+bool ListEntryBlock(Extractor& extractor, ArchiveFile& archive, bool matched) {
+    const EntryHeader& header = archive.fileHeader;
+    if (matched) {
+        if ((header.blockFlags & EntryFlag::ContinuesInNext) != 0) {
+            extractor.listedPackedParts += header.totalPackedSize;
+        } else {
+            const bool folder = archive.IsFolder();
+            if (extractor.extractedCount == 0) LogListingHeading();
+            LogListedEntry(header, folder, extractor.listedPackedParts);
+            ++extractor.extractedCount;
+            if (folder) {
+                ++g_extractionTotals.folders;
+            } else {
+                ++g_extractionTotals.files;
+                g_extractionTotals.bytes += header.totalUnpackedSize;
+            }
+            g_extractionTotals.packedBytes += header.totalPackedSize + extractor.listedPackedParts;
+            extractor.listedPackedParts = 0;
+        }
+    }
+    archive.SkipToNextBlock();
+    return true;
 }

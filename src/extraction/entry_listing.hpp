@@ -6,7 +6,16 @@
 #include <cstdint>
 
 class ArchiveFile;
+class Extractor;
 struct EntryHeader;
+
+// Lists every entry of the archive (and its volumes) with the column titles before and
+// the totals after; the exit code is left in the error reporter (0 unless the archive
+// could not be read), the counts in g_extractionTotals.
+void StartListing(const char* archiveName);
+
+// The listing's step for one file block (ExtractionOptions::listEntry).
+bool ListEntryBlock(Extractor& extractor, ArchiveFile& archive, bool matched);
 
 // The column titles, logged before the first entry.
 void LogListingHeading();

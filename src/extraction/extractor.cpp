@@ -1,6 +1,5 @@
 #include "extraction/extractor.hpp"
 
-#include "extraction/entry_listing.hpp"
 
 #include "archive/archive_file.hpp"
 #include "decompression/lz_decoder.hpp"
@@ -35,42 +34,44 @@ Extractor::~Extractor() {
 }
 
 void StartExtraction(const char* archiveName, ExtractionMode mode) {
-    FillCrc32Table();
-    errorReporter.Reset();
-    MemFill(&g_extractionTotals, 0, sizeof(g_extractionTotals));
-
     ExtractionOptions* options = MemNew<ExtractionOptions>();
     if (options == nullptr) errorReporter.OutOfMemory();
     options->restoreSecurity = mode == ExtractionMode::Extract;
     options->mode = mode;
-    options->AddMask("*");
-    options->AddArchiveName(archiveName, nullptr);
+    ExtractArchives(archiveName, *options);
+    MemDelete(options);
+}
+
+uint32_t ExtractArchives(const char* archiveName, ExtractionOptions& options) {
+    FillCrc32Table();
+    errorReporter.Reset();
+    MemFill(&g_extractionTotals, 0, sizeof(g_extractionTotals));
+    options.AddMask("*");
+    options.AddArchiveName(archiveName, nullptr);
 
     // The Extractor holds name buffers and the decoder's state: keep it off the stack.
     Extractor* extractor = MemNew<Extractor>();
     if (extractor == nullptr) errorReporter.OutOfMemory();
     extractor->passwordRefused = false;
 
-    options->RewindArchiveNames();
+    options.RewindArchiveNames();
     const char* name = nullptr;
     const wchar16* wideName = nullptr;
-    while (options->NextArchiveName(&name, &wideName)) {
+    while (options.NextArchiveName(&name, &wideName)) {
         StrCopyBounded(extractor->archiveName, name, sizeof(extractor->archiveName));
         WideCopyBounded(extractor->wideArchiveName, EmptyIfNull(wideName),
                         NameBufferSize);
-        ExtractOneArchive(*extractor, *options);
+        ExtractOneArchive(*extractor, options);
     }
 
-    if (mode == ExtractionMode::List) {
-        if (extractor->extractedCount > 0) LogListingTotals();
-    } else if (extractor->extractedCount == 0) {
+    const uint32_t taken = extractor->extractedCount;
+    if (taken == 0 && options.mode != ExtractionMode::List) {
         if (!extractor->passwordRefused)
             ErrorMessage(MessageText(MsgNothingExtracted));
         errorReporter.SetExitCode(ExitCode::Warning);
     }
-
     MemDelete(extractor);
-    MemDelete(options);
+    return taken;
 }
 
 void ExtractOneArchive(Extractor& extractor, ExtractionOptions& options) {

@@ -36,9 +36,13 @@ public:
 };
 
 // The whole extraction of one archive (the module itself) into the current folder, or
-// its test or listing (which write nothing). The exit code is left in the error
+// its test (ExtractionMode::Test: nothing written). The exit code is left in the error
 // reporter, the counts in g_extractionTotals.
 void StartExtraction(const char* archiveName, ExtractionMode mode = ExtractionMode::Extract);
+
+// The passes of StartExtraction with the caller's options (a listing brings its own);
+// the number of entries taken.
+uint32_t ExtractArchives(const char* archiveName, ExtractionOptions& options);
 
 // One pass over one archive and its volumes.
 void ExtractOneArchive(Extractor& extractor, ExtractionOptions& options);

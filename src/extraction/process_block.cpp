@@ -5,7 +5,6 @@
 
 #include "archive/archive_file.hpp"
 #include "archive/volumes.hpp"
-#include "extraction/entry_listing.hpp"
 #include "extraction/entry_unpacking.hpp"
 #include "extraction/service_blocks.hpp"
 #include "foundation/code_pages.hpp"
@@ -127,32 +126,6 @@ bool MakeOutputNames(Extractor& extractor, ExtractionOptions& options, const cha
     return true;
 }
 
-// A listing reads no data: the entry is logged once, at its last volume part, with the
-// packed sizes of all its parts.
-bool ListBlock(Extractor& extractor, ArchiveFile& archive, const EntryJob& job) {
-    const EntryHeader& header = archive.fileHeader;
-    if (job.matched) {
-        if ((header.blockFlags & EntryFlag::ContinuesInNext) != 0) {
-            extractor.listedPackedParts += header.totalPackedSize;
-        } else {
-            const bool folder = archive.IsFolder();
-            if (extractor.extractedCount == 0) LogListingHeading();
-            LogListedEntry(header, folder, extractor.listedPackedParts);
-            ++extractor.extractedCount;
-            if (folder) {
-                ++g_extractionTotals.folders;
-            } else {
-                ++g_extractionTotals.files;
-                g_extractionTotals.bytes += header.totalUnpackedSize;
-            }
-            g_extractionTotals.packedBytes += header.totalPackedSize + extractor.listedPackedParts;
-            extractor.listedPackedParts = 0;
-        }
-    }
-    archive.SkipToNextBlock();
-    return true;
-}
-
 }  // namespace
 
 bool ProcessBlock(Extractor& extractor, ExtractionOptions& options, ArchiveFile& archive,
@@ -191,7 +164,7 @@ bool ProcessBlock(Extractor& extractor, ExtractionOptions& options, ArchiveFile&
     archive.NormaliseAttributes();
     extractor.continuesInNext = (header.blockFlags & EntryFlag::ContinuesInNext) != 0;
     extractor.volumeFailed = false;
-    if (options.mode == ExtractionMode::List) return ListBlock(extractor, archive, job);
+    if (options.listEntry != nullptr) return options.listEntry(extractor, archive, job.matched);
     archive.Seek(SeekStart, archive.nextBlock - static_cast<int64_t>(header.totalPackedSize));
 
     if (!job.matched) {

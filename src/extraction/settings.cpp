@@ -12,7 +12,7 @@ void WipeRunSecrets() {
 }
 
 ExtractionOptions::ExtractionOptions()
-    : restoreSecurity(false), mode(ExtractionMode::Extract) {
+    : restoreSecurity(false), mode(ExtractionMode::Extract), listEntry(nullptr) {
     MemFill(destination, 0, sizeof(destination));
     MemFill(wideDestination, 0, sizeof(wideDestination));
 }

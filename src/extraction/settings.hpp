@@ -10,6 +10,9 @@
 
 static const int kSettingsTextSize = 1024;
 
+class ArchiveFile;
+class Extractor;
+
 struct SfxSettings {
     char moduleName[kSettingsTextSize];   // full path of the running module = the archive
     char commandTail[kSettingsTextSize];  // command line after the program name
@@ -69,6 +72,9 @@ struct ExtractionOptions {
     NameList archiveNames;        // archives to extract, in order
     bool restoreSecurity;         // apply "ACL" service data
     ExtractionMode mode;          // Extract unless a test or a listing was asked for
+    // A listing: called for every file block instead of unpacking it (entry_listing.hpp);
+    // returns what ProcessBlock returns. Null otherwise.
+    bool (*listEntry)(Extractor& extractor, ArchiveFile& archive, bool matched);
     char destination[kSettingsTextSize];          // prefix of every output name
     wchar16 wideDestination[kSettingsTextSize];  // empty: converted from destination
 };

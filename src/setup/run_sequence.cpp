@@ -1,6 +1,7 @@
 #include "setup/run_sequence.hpp"
 
 #include "extraction/comments.hpp"
+#include "extraction/entry_listing.hpp"
 #include "extraction/extractor.hpp"
 #include "extraction/settings.hpp"
 #include "foundation/error_reporter.hpp"
@@ -109,7 +110,10 @@ int32_t ExamineRun(const RunFrontEnd& frontEnd, ExtractionMode mode) {
         frontEnd.showTitle(frontEnd.context, title);
     }
     Step(frontEnd, RunStep::Extraction);
-    StartExtraction(g_settings.moduleName, mode);
+    if (mode == ExtractionMode::List)
+        StartListing(g_settings.moduleName);
+    else
+        StartExtraction(g_settings.moduleName, mode);
     WipeRunSecrets();
     if (g_settings.scriptLength > 0) MemFree(g_settings.scriptText);
     g_settings.scriptText = nullptr;

@@ -2,6 +2,7 @@
 // (volumes, passwords, damage) and write nothing.
 #include "extraction_fixture.hpp"
 
+#include "extraction/entry_listing.hpp"
 #include "extraction/extractor.hpp"
 #include "foundation/error_reporter.hpp"
 
@@ -20,7 +21,10 @@ protected:
     int Run(const Bytes& archive, ExtractionMode mode) {
         std::string bytes(archive.begin(), archive.end());
         EXPECT_TRUE(dir.WriteFile("in\\setup.sfx", bytes));
-        StartExtraction(dir.Join("in\\setup.sfx").c_str(), mode);
+        if (mode == ExtractionMode::List)
+            StartListing(dir.Join("in\\setup.sfx").c_str());
+        else
+            StartExtraction(dir.Join("in\\setup.sfx").c_str(), mode);
         return errorReporter.exitCode;
     }
 };
