@@ -20,7 +20,7 @@ Delete=*.old
 Setup=setup.sh after
 SCRIPT
 "$QUZPACK" a -m0 -z"$WORK/script.txt" "$WORK/app.quz" "$TREE/." > /dev/null
-"$QUZPACK" sfx -m "$MODULE" "$WORK/app.quz" "$WORK/setup.run" > /dev/null
+"$QUZPACK" sfx --module "$MODULE" "$WORK/app.quz" "$WORK/setup.run" > /dev/null
 
 # run NAME ARGS...: the module in a fresh folder $WORK/NAME, output in $WORK/NAME.out and
 # $WORK/NAME.err, exit code in $status; standard input is empty.
@@ -67,6 +67,27 @@ grep -Eq "^ +$size +$size .* stored  +docs/data.txt\$" "$WORK/list.out" || fail 
 grep -Eq ' D\.\.\.\. .* docs$' "$WORK/list.out" || fail "--list: the folder is not marked"
 grep -Eq '2 files, 1 folders$' "$WORK/list.out" || fail "--list: no totals"
 empty "$WORK/list" || fail "--list wrote something"
+
+# Encrypted headers: the password is asked for (here from standard input); a wrong one
+# lists nothing and gives 3, no answer gives 255 (cancelled), the right one lists.
+SFX_TEST_PASSWORD='Right-Pw' "$QUZPACK" a -hp --password-env SFX_TEST_PASSWORD "$WORK/hp.quz" "$TREE/." > /dev/null
+"$QUZPACK" sfx --module "$MODULE" "$WORK/hp.quz" "$WORK/hp.run" > /dev/null
+mkdir -p "$WORK/hp"
+for case in "wrong-pw:3" ":255" "Right-Pw:0"; do
+    # An empty password stands for no answer at all (the end of input).
+    answer=${case%%:*}
+    [ -z "$answer" ] || answer="$answer
+"
+    status=0
+    (cd "$WORK/hp" && printf '%s' "$answer" | "$WORK/hp.run" --list > "$WORK/log" 2>&1) || status=$?
+    [ "$status" -eq "${case##*:}" ] || fail "--list with password '${case%%:*}' ended with $status"
+    if [ "${case##*:}" -eq 0 ]; then
+        grep -Eq ' \* docs/data.txt$' "$WORK/log" || fail "--list: the encrypted entry is not marked"
+    else
+        grep -q 'docs/data.txt' "$WORK/log" && fail "--list with password '${case%%:*}' listed entries"
+    fi
+done
+[ -z "$(ls -A "$WORK/hp")" ] || fail "--list of encrypted headers wrote something"
 
 # ---- --check: every entry tested, nothing written, the summary
 run check --check
