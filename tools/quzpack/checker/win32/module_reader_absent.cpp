@@ -9,7 +9,7 @@
 namespace {
 
 int Absent() {
-    std::cerr << "quzpack: t and x are made by the Linux packer; on Windows run the self-extractor\n";
+    std::cerr << "quzpack: t and x read archives with the Linux module's reader: use the Linux packer\n";
     return PackExit::Usage;
 }
 
