@@ -54,9 +54,6 @@ struct CommandLine {
     uint32_t filterChannels = 0;
     bool allTimes = false;          // --all-times
 
-    std::vector<std::string> streams;        // --stream ENTRY:NAME=FILE
-    std::vector<std::string> securityFiles;  // --acl ENTRY=FILE
-
     // sfx
     std::string module;             // --module MODULE (or the old -m MODULE)
     bool admin = false;
