@@ -16,7 +16,8 @@ printf '%s="Entpacke %%s …"\n' "$key" > "$WORK/de.txt"
     fail "quzpack sfx --lang: $(cat "$WORK/pack.out")"
 "$QUZPACK" sfx -f -m "$MODULE" "$WORK/app.quz" "$WORK/plain.run" > /dev/null
 
-# run MODULE: runs it on a pseudo-terminal in a fresh folder; the terminal's text in $WORK/log.
+# run MODULE: runs it on a pseudo-terminal in a fresh folder, keeping the proposed
+# destination; the terminal's text in $WORK/log.
 run() {
     rm -rf "$WORK/out" && mkdir "$WORK/out" && cd "$WORK/out"
     /usr/bin/python3 - "$1" "$WORK/log" <<'PY' || fail "module on a terminal failed"
@@ -26,6 +27,7 @@ pid, fd = pty.fork()
 if pid == 0:
     os.execv(module, [module])
 seen = b""
+answered = False
 while True:
     try:
         chunk = os.read(fd, 4096)
@@ -34,6 +36,10 @@ while True:
     if not chunk:
         break
     seen += chunk
+    # On a terminal the destination is confirmed: Enter keeps the current folder.
+    if not answered and b"Press Enter to install" in seen:
+        os.write(fd, b"\n")
+        answered = True
 _, status = os.waitpid(pid, 0)
 open(log, "wb").write(seen)
 sys.exit(0 if os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0 else 1)
