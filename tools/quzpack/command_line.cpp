@@ -152,14 +152,12 @@ void ParseSfx(ArgumentCursor& cursor, CommandLine& line) {
     line.output = positional[1];
 }
 
-// l, t and x: an archive (and for x a destination), a password when needed.
-void ParseReading(ArgumentCursor& cursor, CommandLine& line, const std::string& command) {
+void ParseList(ArgumentCursor& cursor, CommandLine& line) {
     std::vector<std::string> positional;
     while (!cursor.Done()) {
         const std::string arg = cursor.Next();
         if (arg.empty() || arg[0] != '-' || arg == "-") positional.push_back(arg);
         else if (arg == "-p") line.encrypt = true;
-        else if (arg == "-f" && command == "x") line.overwrite = true;
         else if (StartsWith(arg, "-p"))
             throw UsageError("passwords are never taken from the command line; use -p (prompt) or "
                              "--password-env NAME");
@@ -168,12 +166,8 @@ void ParseReading(ArgumentCursor& cursor, CommandLine& line, const std::string& 
             line.encrypt = true;
         } else throw UsageError("unknown option " + arg);
     }
-    const size_t most = command == "x" ? 2 : 1;
-    if (positional.empty() || positional.size() > most)
-        throw UsageError("quzpack " + command + (most == 2 ? " needs an archive name and may name a destination"
-                                                            : " needs one archive name"));
+    if (positional.size() != 1) throw UsageError("quzpack l needs one archive name");
     line.archive = positional[0];
-    if (positional.size() == 2) line.destination = positional[1];
 }
 
 }  // namespace
@@ -236,9 +230,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (command == "sfx") {
         line.kind = CommandKind::Sfx;
         ParseSfx(cursor, line);
-    } else if (command == "l" || command == "t" || command == "x") {
-        line.kind = command == "l" ? CommandKind::List : command == "t" ? CommandKind::Test : CommandKind::Extract;
-        ParseReading(cursor, line, command);
+    } else if (command == "l") {
+        line.kind = CommandKind::List;
+        ParseList(cursor, line);
     } else if (command == "lang-template") {
         line.kind = CommandKind::LangTemplate;
         if (!rest.empty()) throw UsageError("quzpack lang-template takes no arguments");
@@ -289,10 +283,6 @@ std::string UsageText(const std::string& command) {
            "      -f                replace an existing OUT\n"
            "      --lang TABLE      put a translation table in front of the archive\n";
     const std::string list = "  quzpack l [-p | --password-env NAME] ARCHIVE         list an archive\n";
-    const std::string reading =
-           "  quzpack t [-p | --password-env NAME] ARCHIVE         test every entry with the module's reader\n"
-           "  quzpack x [-p | --password-env NAME] [-f] ARCHIVE [DEST]  extract with the module's reader\n"
-           "    t and x end with the module's exit codes (see setup.run --help: 3 damaged data ...)\n";
     const std::string exits =
            "exit codes:\n"
            "  0  success\n"
@@ -303,9 +293,8 @@ std::string UsageText(const std::string& command) {
     if (command == "a") text += add;
     else if (command == "sfx") text += sfx;
     else if (command == "l") text += list;
-    else if (command == "t" || command == "x") text += reading;
     else text += add + sfx + "  quzpack lang-template                          print a translation table to fill in\n" +
-                 list + reading + "  quzpack --version                                    the packer's version\n"
+                 list + "  quzpack --version                                    the packer's version\n"
                  "  quzpack COMMAND --help                               one command's options\n";
     return text + exits;
 }

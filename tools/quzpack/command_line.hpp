@@ -4,7 +4,6 @@
 //   quzpack sfx [--module MODULE] [--admin] [-f] [--lang TABLE] ARCHIVE OUT   (-m MODULE: the old spelling)
 //   quzpack lang-template
 //   quzpack l [-p | --password-env NAME] ARCHIVE
-//   quzpack t [-p | --password-env NAME] ARCHIVE;  quzpack x [...] [-f] ARCHIVE [DEST]
 //   quzpack --version;  quzpack --help;  quzpack COMMAND --help
 // Passwords never come from the command line itself (other users can read it there).
 
@@ -22,7 +21,7 @@ public:
     explicit UsageError(const std::string& message) : PackError(message) {}
 };
 
-enum class CommandKind { Add, Sfx, List, LangTemplate, Help, Version, Test, Extract };
+enum class CommandKind { Add, Sfx, List, LangTemplate, Help, Version };
 
 struct CommandLine {
     CommandKind kind = CommandKind::Help;
@@ -59,9 +58,6 @@ struct CommandLine {
     bool admin = false;
     std::string output;
     std::string languageTable;      // --lang TABLE
-
-    // x
-    std::string destination = ".";
 };
 
 // Throws UsageError for a command line that cannot be understood.

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "archive_lister.hpp"
-#include "checker/module_reader.hpp"
 #include "archive_writer.hpp"
 #include "header_protection.hpp"
 #include "command_line.hpp"
@@ -133,18 +132,6 @@ int RunList(const CommandLine& line) {
     return listing.problems.empty() ? PackExit::Success : PackExit::Warning;
 }
 
-// t and x: the password only when asked for on the command line; otherwise the module's
-// reader asks on the terminal when it meets encryption.
-int RunWithModule(const CommandLine& line) {
-    std::string password;
-    if (line.encrypt) password = ObtainPassword(line.passwordEnv, false);
-    int code = line.kind == CommandKind::Test
-                   ? TestWithModule(line.archive, password)
-                   : ExtractWithModule(line.archive, line.destination, password, line.overwrite);
-    WipePassword(password);
-    return code;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,9 +153,6 @@ int main(int argc, char** argv) {
             case CommandKind::Help:
                 std::cout << UsageText(line.helpFor);
                 return PackExit::Success;
-            case CommandKind::Test:
-            case CommandKind::Extract:
-                return RunWithModule(line);
             case CommandKind::Version:
                 std::cout << VersionText();
                 return PackExit::Success;
