@@ -71,7 +71,11 @@ awk '/Licence line 22/ { a = NR } /-- more/ { b = NR } /Licence line 23/ { c = N
     "$WORK/log" || fail "the licence is not shown a page at a time"
 grep -q "Destination: $WORK/keep/dest" "$WORK/log" || fail "the destination is not shown"
 grep -q 'delete in the destination: \*.bak' "$WORK/log" || fail "the Delete line is not shown before it acts"
-grep -Eq '100%  2\.9 MiB of 2\.9 MiB  [0-9.]+ [KMG]?i?B/s' "$WORK/log" || fail "no finished progress line"
+# The last line drawn stands near the end of the archive (its end block is not data);
+# the summary then replaces it on the same line.
+grep -Eq ' (9[0-9]|100)%  [0-9.]+ MiB of [0-9.]+ MiB  [0-9.]+ [KMG]?i?B/s  small.txt' "$WORK/log" \
+    || fail "no progress line near the end"
+grep -q "$(printf '\r\033\[K')Extracted 2 files" "$WORK/log" || fail "the progress line is not replaced by the summary"
 grep -q "$(printf '\r\033\[K')" "$WORK/log" || fail "the progress line is not redrawn in place"
 grep -Eq "Extracted 2 files, 0 folders, 2.8 MiB in [0-9]+\.[0-9] s into $WORK/keep/dest" "$WORK/log" \
     || fail "no summary line"
