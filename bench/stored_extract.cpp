@@ -110,7 +110,7 @@ double Time(const fs::path& out, int runs, const std::function<void()>& body) {
 
 void ExtractInProcess(const fs::path& module, const fs::path& out) {
     Recorder().Reset();
-    g_settings.overwriteAll = true;
+    sfxSettings.overwriteAll = true;
     fs::path before = fs::current_path();
     fs::current_path(out);
     StartExtraction(ToModulePath(fs::absolute(module).string()).c_str());

@@ -95,8 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Recorder().Reset();
     Recorder().AddPassword("fuzz");
     errorReporter.Reset();
-    g_settings.overwriteAll = true;
-    g_settings.skipExisting = false;
+    sfxSettings.overwriteAll = true;
+    sfxSettings.skipExisting = false;
 
     fs::path before = fs::current_path();
     fs::current_path(s.dest);

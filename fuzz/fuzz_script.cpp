@@ -29,9 +29,9 @@ void Check(bool condition, const char* what)
 
 void ResetSettings()
 {
-    MemFree(g_settings.displayText);
-    MemFree(g_settings.licenseText);
-    memset(&g_settings, 0, sizeof(g_settings));
+    MemFree(sfxSettings.displayText);
+    MemFree(sfxSettings.licenseText);
+    memset(&sfxSettings, 0, sizeof(sfxSettings));
 }
 
 } // namespace
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     memset(&dialog, 0, sizeof(dialog));
     for (ScriptPass pass : {ScriptPass::Init, ScriptPass::Display, ScriptPass::License, ScriptPass::TempFolder})
         RunScript(&dialog, script, pass);
-    Check(memchr(g_settings.scriptDestination, 0, sizeof(g_settings.scriptDestination)) != nullptr,
+    Check(memchr(sfxSettings.scriptDestination, 0, sizeof(sfxSettings.scriptDestination)) != nullptr,
           "the proposed destination stays terminated");
     Check(memchr(dialog.caption, 0, sizeof(dialog.caption)) != nullptr, "the caption stays terminated");
     // TempMode made a folder in the system's temporary folder, as a run does; a run ends

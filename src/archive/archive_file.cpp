@@ -139,14 +139,14 @@ bool ArchiveFile::LocateArchive(bool tolerateBadMainCrc) {
     for (int32_t i = 0; i < kSignatureSize; ++i) kSignature[i] = static_cast<uint8_t>(~kSignatureComplement[i]);
     if (ReadFully(*this, signatureBuffer, kSignatureSize) < kSignatureSize) return false;
     sfxOffset = 0;
-    if (MemEqual(signatureBuffer, kSignature, kSignatureSize) != 0) {
+    if (!MemEqual(signatureBuffer, kSignature, kSignatureSize)) {
         uint8_t* window = static_cast<uint8_t*>(MemAlloc(kSfxSearchBuffer));
         if (window == nullptr) errorReporter.OutOfMemory();
         int64_t searchStart = Tell();
         int32_t got = ReadFully(*this, window, kSfxSearchRead);
         int32_t found = -1;
         for (int32_t i = 0; i + kSignatureSize <= got; ++i) {
-            if (window[i] == kSignature[0] && MemEqual(window + i, kSignature, kSignatureSize) == 0) {
+            if (window[i] == kSignature[0] && MemEqual(window + i, kSignature, kSignatureSize)) {
                 found = i;
                 break;
             }
@@ -185,7 +185,7 @@ bool ArchiveFile::LocateArchive(bool tolerateBadMainCrc) {
         int64_t savedNext = nextBlock;
         lookingAhead = true;
         while (ReadBlockHeader() > 0 && currentType == BlockType::Service) {
-            if (StrEqual(serviceHeader.name, "CMT") == 0) hasComment = true;
+            if (StrEqual(serviceHeader.name, "CMT")) hasComment = true;
             SkipToNextBlock();
         }
         lookingAhead = false;
@@ -216,7 +216,7 @@ int32_t ArchiveFile::FindServiceBlock(const char* serviceName) {
     for (;;) {
         int32_t size = ReadBlockHeader();
         if (size <= 0 || currentType == BlockType::End) return 0;
-        if (currentType == BlockType::Service && StrEqual(serviceHeader.name, serviceName) == 0) {
+        if (currentType == BlockType::Service && StrEqual(serviceHeader.name, serviceName)) {
             return size;
         }
         SkipToNextBlock();

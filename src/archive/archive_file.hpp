@@ -29,7 +29,6 @@
 struct AesCipher;
 
 const int kCommonHeaderSize = 7;
-const int kNameBufferSize = 1024;
 
 // A decoded file (0x74) or service (0x7A) block. Owns its extraData, so it is
 // not copyable by assignment; CopyFrom makes a deep copy.

@@ -9,7 +9,7 @@
 namespace {
 
 // Room left in the name buffer after length bytes of text and the terminator.
-bool Fits(size_t length) { return length + 1 <= static_cast<size_t>(kVolumeNameSize); }
+bool Fits(size_t length) { return length + 1 <= static_cast<size_t>(kNameBufferSize); }
 
 // Replaces everything from `from` (inside name) by text, when it fits.
 bool ReplaceTail(char* name, char* from, const char* text) {
@@ -44,7 +44,7 @@ bool NextNewScheme(char* name) {
     if (!hasDigit) {
         // A name without a number is the first volume: the next one is number 2.
         char* dot = ExtensionOf(name);
-        char extension[kVolumeNameSize];
+        char extension[kNameBufferSize];
         StrCopyBounded(extension, dot, sizeof(extension));
         size_t head = static_cast<size_t>(dot - name);
         if (!Fits(head + 6 + StrLen(extension))) return false;
@@ -126,7 +126,7 @@ int32_t FindVolumeNumber(const char* name) {
 }
 
 bool MakeNextVolumeName(char* name, bool oldScheme) {
-    char work[kVolumeNameSize];
+    char work[kNameBufferSize];
     StrCopyBounded(work, name, sizeof(work));
     if (!PrepareExtension(work)) return false;
     if (oldScheme) {

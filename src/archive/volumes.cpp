@@ -24,14 +24,14 @@ void MarkPartIncomplete(EntryHeader& header) { header.dataCrc = ~header.dataCrc;
 bool OpenNextVolume(ArchiveFile& archive, const char* previousName, char* next, bool haveNext) {
     bool triedOther = false;
     for (;;) {
-        if (haveNext && StrEqual(next, previousName) != 0 && archive.Open(next, nullptr, false, false)) {
+        if (haveNext && !StrEqual(next, previousName) && archive.Open(next, nullptr, false, false)) {
             return true;
         }
         if (!triedOther) {
             triedOther = true;
-            char other[kVolumeNameSize];
+            char other[kNameBufferSize];
             StrCopyBounded(other, previousName, sizeof(other));
-            if (MakeNextVolumeName(other, true) && StrEqual(other, previousName) != 0 &&
+            if (MakeNextVolumeName(other, true) && !StrEqual(other, previousName) &&
                 archive.Open(other, nullptr, false, false)) {
                 StrCopy(next, other);
                 return true;
@@ -72,13 +72,13 @@ bool SwitchToNextVolume(ArchiveFile& archive, DataPipe* pipe) {
     if (continues) previous.CopyFrom(header);
 
     int64_t position = archive.Tell();
-    char previousName[kVolumeNameSize];
-    wchar16 previousWide[kVolumeNameSize];
+    char previousName[kNameBufferSize];
+    wchar16 previousWide[kNameBufferSize];
     StrCopyBounded(previousName, archive.name, sizeof(previousName));
-    WideCopyBounded(previousWide, archive.wideName, kVolumeNameSize);
+    WideCopyBounded(previousWide, archive.wideName, kNameBufferSize);
     archive.Close();
 
-    char next[kVolumeNameSize];
+    char next[kNameBufferSize];
     StrCopyBounded(next, previousName, sizeof(next));
     bool newScheme = (archive.masterHeader.blockFlags & MainFlag::NewNumbering) != 0;
     bool haveNext = MakeNextVolumeName(next, !newScheme);

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "foundation/strings.hpp"
+
 class ArchiveFile;
 class DataPipe;
 
@@ -27,4 +29,3 @@ bool MakeNextVolumeName(char* name, bool oldScheme);
 // has no digit).
 int32_t FindVolumeNumber(const char* name);
 
-const int32_t kVolumeNameSize = 1024;

@@ -18,8 +18,8 @@ void FindSilentSwitch(const char* tail) {
         if ((quotes & 1) != 0 || !IsSwitchStart(tail, i)) continue;
         char letter = tail[i + 1];
         if ((letter == 's' || letter == 'S') && (tail[i + 2] == ' ' || tail[i + 2] == 0)) {
-            g_settings.silentMode = 1;
-            g_settings.silentFromCommandLine = true;
+            sfxSettings.silentMode = 1;
+            sfxSettings.silentFromCommandLine = true;
             return;
         }
     }
@@ -28,7 +28,7 @@ void FindSilentSwitch(const char* tail) {
 }  // namespace
 
 void ParseCommandLine(const char* commandLine) {
-    char* tail = g_settings.commandTail;
+    char* tail = sfxSettings.commandTail;
     tail[0] = 0;
     if (commandLine == nullptr) return;
 
@@ -39,7 +39,7 @@ void ParseCommandLine(const char* commandLine) {
     }
     while (*pos != 0 && *pos != ' ' && *pos != '/') ++pos;
     if (*pos == 0) return;
-    StrCopyBounded(tail, pos, sizeof(g_settings.commandTail));
+    StrCopyBounded(tail, pos, sizeof(sfxSettings.commandTail));
 
     FindSilentSwitch(tail);
 

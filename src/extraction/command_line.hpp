@@ -4,6 +4,6 @@
 // "/s" outside double quotes, selects silent mode.
 
 // Parses a whole command line as the system gives it (program name first, possibly in
-// double quotes) into commandTail, silentMode and silentFromCommandLine of g_settings.
+// double quotes) into commandTail, silentMode and silentFromCommandLine of sfxSettings.
 // A tail longer than the buffer is cut.
 void ParseCommandLine(const char* commandLine);

@@ -163,7 +163,7 @@ bool UnpackEntry(Extractor& extractor, ExtractionOptions& options, ArchiveFile& 
     // A volume switch inside the data replaces the archive's file header, so keep what
     // is needed from this one.
     const EntryHeader& header = archive.fileHeader;
-    char entryName[NameBufferSize];
+    char entryName[kNameBufferSize];
     StrCopy(entryName, header.name);
     const bool encrypted = (header.blockFlags & EntryFlag::Encrypted) != 0;
     const bool continued = (header.blockFlags & EntryFlag::ContinuedFromPrevious) != 0;

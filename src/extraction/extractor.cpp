@@ -60,7 +60,7 @@ uint32_t ExtractArchives(const char* archiveName, ExtractionOptions& options) {
     while (options.NextArchiveName(&name, &wideName)) {
         StrCopyBounded(extractor->archiveName, name, sizeof(extractor->archiveName));
         WideCopyBounded(extractor->wideArchiveName, EmptyIfNull(wideName),
-                        NameBufferSize);
+                        kNameBufferSize);
         ExtractOneArchive(*extractor, options);
     }
 

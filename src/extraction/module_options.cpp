@@ -23,7 +23,7 @@ bool SetAction(ModuleOptions* options, ModuleAction action, const char* argument
 // The text after "--target=", or null when the argument is not that form.
 const char* InlineTarget(const char* argument) {
     const char prefix[] = "--target=";
-    return StrEqualN(argument, prefix, sizeof(prefix) - 1) == 0 ? argument + sizeof(prefix) - 1
+    return StrEqualN(argument, prefix, sizeof(prefix) - 1) ? argument + sizeof(prefix) - 1
                                                                  : nullptr;
 }
 
@@ -45,19 +45,19 @@ bool ParseModuleOptions(int32_t argc, char** argv, ModuleOptions* options) {
             break;
         }
         bool ok = true;
-        if (StrEqual(argument, "--help") == 0) {
+        if (StrEqual(argument, "--help")) {
             ok = SetAction(options, ModuleAction::Help, argument);
-        } else if (StrEqual(argument, "--version") == 0) {
+        } else if (StrEqual(argument, "--version")) {
             ok = SetAction(options, ModuleAction::Version, argument);
-        } else if (StrEqual(argument, "--list") == 0) {
+        } else if (StrEqual(argument, "--list")) {
             ok = SetAction(options, ModuleAction::List, argument);
-        } else if (StrEqual(argument, "--check") == 0) {
+        } else if (StrEqual(argument, "--check")) {
             ok = SetAction(options, ModuleAction::Check, argument);
-        } else if (StrEqual(argument, "--quiet") == 0) {
+        } else if (StrEqual(argument, "--quiet")) {
             options->quiet = true;
-        } else if (StrEqual(argument, "--noexec") == 0) {
+        } else if (StrEqual(argument, "--noexec")) {
             options->extractOnly = true;
-        } else if (StrEqual(argument, "--target") == 0) {
+        } else if (StrEqual(argument, "--target")) {
             if (i + 1 >= argc || argv[i + 1] == nullptr || argv[i + 1][0] == 0)
                 return Invalid(options, "--target needs a folder", argument);
             options->target = argv[++i];

@@ -19,13 +19,13 @@ const char kNoAnswer = 0;
 // reduced like an archived name, so a rename cannot leave the destination either.
 // false when nothing usable is left.
 bool TakeRenamedName(char* name, const char* typed) {
-    char reduced[NameBufferSize];
+    char reduced[kNameBufferSize];
     MakeSafeRelative(typed, reduced);
     if (reduced[0] == 0) return false;
     if (NameOfPath(typed) == typed) {
         char* namePart = NameOfPath(name);
         size_t folderLength = static_cast<size_t>(namePart - name);
-        if (folderLength + StrLen(reduced) >= NameBufferSize) return false;
+        if (folderLength + StrLen(reduced) >= kNameBufferSize) return false;
         StrCopy(namePart, reduced);
     } else {
         StrCopy(name, reduced);
@@ -35,7 +35,7 @@ bool TakeRenamedName(char* name, const char* typed) {
 
 // The folders along one form of the name, from `from` on, one prefix at a time.
 bool NarrowPartIsLink(const char* name, size_t from, bool wholeName) {
-    char prefix[NameBufferSize];
+    char prefix[kNameBufferSize];
     const char* p = name + from;
     for (;;) {
         bool end = *p == 0;
@@ -54,12 +54,12 @@ bool NarrowPartIsLink(const char* name, size_t from, bool wholeName) {
 }
 
 bool WidePartIsLink(const wchar16* name, size_t from, bool wholeName) {
-    wchar16 prefix[NameBufferSize];
+    wchar16 prefix[kNameBufferSize];
     for (size_t i = from;; ++i) {
         bool end = name[i] == 0;
         if (end && !wholeName) return false;
         if ((end || IsPathSeparator(name[i])) && i > from) {
-            if (i >= NameBufferSize) return false;
+            if (i >= kNameBufferSize) return false;
             MemCopy(prefix, name, i * sizeof(wchar16));
             prefix[i] = 0;
             // An empty narrow name: only the wide form is looked at, and only where it is
@@ -76,13 +76,13 @@ bool WidePartIsLink(const wchar16* name, size_t from, bool wholeName) {
 bool LeadsThroughLink(const ExtractionOptions& options, const char* name,
                       const wchar16* wideName, bool wholeName) {
     size_t skip = StrLen(options.destination);
-    if (skip == 0 || StrEqualN(name, options.destination, skip) != 0) skip = 0;
+    if (skip == 0 || !StrEqualN(name, options.destination, skip)) skip = 0;
     if (NarrowPartIsLink(name, skip, wholeName)) return true;
     if (wideName == nullptr || wideName[0] == 0) return false;
     size_t wideSkip = WideLen(options.wideDestination);
     if (wideSkip == 0) {
-        wchar16 converted[NameBufferSize];
-        if (skip != 0 && NarrowToWide(options.destination, converted, NameBufferSize))
+        wchar16 converted[kNameBufferSize];
+        if (skip != 0 && NarrowToWide(options.destination, converted, kNameBufferSize))
             wideSkip = WideLen(converted);
     }
     if (wideSkip > WideLen(wideName)) wideSkip = 0;
@@ -104,7 +104,7 @@ bool CreateOutputFile(ExtractionOptions& options, DiskFile* file, char* name, ui
             firstTime = false;
             if (FreeShortName(name, wideName)) continue;
         }
-        char typed[NameBufferSize];
+        char typed[kNameBufferSize];
         StrCopyBounded(typed, name, sizeof(typed));
         char answer = kNoAnswer;
         AskReplace(&answer, typed, static_cast<uint32_t>(unpackedSize), dosTime);

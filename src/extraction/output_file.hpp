@@ -13,7 +13,7 @@ struct ExtractionOptions;
 // the name exists the user is asked (AskReplace): Yes replaces, No refuses (false with
 // *userRefused set), Rename writes a new name into name (the wide name becomes empty),
 // Cancel ends the run. Without a file object an existing file is removed so that a
-// folder can take its place. name is a NameBufferSize buffer; wideName may be null.
+// folder can take its place. name is a kNameBufferSize buffer; wideName may be null.
 bool CreateOutputFile(ExtractionOptions& options, DiskFile* file, char* name, uint32_t dosTime,
                       uint64_t unpackedSize, bool* userRefused, wchar16* wideName);
 

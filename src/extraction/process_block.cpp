@@ -33,7 +33,7 @@ bool ProcessOtherBlock(Extractor& extractor, ExtractionOptions& options, Archive
     if (type == BlockType::Legacy76 || type == BlockType::Legacy79) {
         extractor.stopAtNextFile = true;
     } else if (type == BlockType::Service) {
-        if (StrEqual(archive.serviceHeader.name, kStopServiceName) == 0)
+        if (StrEqual(archive.serviceHeader.name, kStopServiceName))
             extractor.stopAtNextFile = true;
         if (extractor.lastItemExtracted && options.mode == ExtractionMode::Extract) {
             // Service data of an encrypted file is encrypted with the file's password.
@@ -63,8 +63,8 @@ bool ProcessOtherBlock(Extractor& extractor, ExtractionOptions& options, Archive
 // accepts although it is not a valid name ("a*b" on POSIX) must be shown as created,
 // not as the unrelated narrow name of the header.
 bool CarriesExactly(const char* narrow, const wchar16* wide) {
-    wchar16 back[NameBufferSize];
-    if (!NarrowToWide(narrow, back, NameBufferSize)) return false;
+    wchar16 back[kNameBufferSize];
+    if (!NarrowToWide(narrow, back, kNameBufferSize)) return false;
     size_t i = 0;
     for (; wide[i] != 0; ++i)
         if (back[i] != wide[i]) return false;
@@ -79,7 +79,7 @@ void PrepareEntryNames(ExtractionOptions& options, EntryHeader& header, bool* ma
     OemToAnsi(header.name, header.name, sizeof(header.name));
 
     *matched = false;
-    if (StrLen(header.name) < NameBufferSize && WideLen(header.wideName) < NameBufferSize) {
+    if (StrLen(header.name) < kNameBufferSize && WideLen(header.wideName) < kNameBufferSize) {
         options.masks.Rewind();
         for (const char* mask = options.masks.GetNextNarrow(); mask != nullptr;
              mask = options.masks.GetNextNarrow()) {
@@ -93,7 +93,7 @@ void PrepareEntryNames(ExtractionOptions& options, EntryHeader& header, bool* ma
     *wideEntryName = nullptr;
     if ((header.blockFlags & EntryFlag::UnicodeName) != 0) {
         *wideEntryName = header.wideName;
-        char converted[NameBufferSize];
+        char converted[kNameBufferSize];
         if (WideToNarrow(header.wideName, converted, sizeof(converted)) &&
             (IsValidName(converted) || CarriesExactly(converted, header.wideName)))
             StrCopy(header.name, converted);
@@ -108,20 +108,20 @@ void PrepareEntryNames(ExtractionOptions& options, EntryHeader& header, bool* ma
 bool MakeOutputNames(Extractor& extractor, ExtractionOptions& options, const char* entryName,
                      const wchar16* wideEntryName) {
     size_t prefix = StrLen(options.destination);
-    if (prefix + StrLen(entryName) >= NameBufferSize) return false;
+    if (prefix + StrLen(entryName) >= kNameBufferSize) return false;
     StrCopy(extractor.outputName, options.destination);
     StrCopy(extractor.outputName + prefix, entryName);
 
     extractor.wideOutputName[0] = 0;
     if (wideEntryName == nullptr) return true;
     if (options.wideDestination[0] != 0) {
-        WideCopyBounded(extractor.wideOutputName, options.wideDestination, NameBufferSize);
+        WideCopyBounded(extractor.wideOutputName, options.wideDestination, kNameBufferSize);
     } else if (options.destination[0] != 0 &&
-               !NarrowToWide(options.destination, extractor.wideOutputName, NameBufferSize)) {
+               !NarrowToWide(options.destination, extractor.wideOutputName, kNameBufferSize)) {
         return false;
     }
     size_t widePrefix = WideLen(extractor.wideOutputName);
-    if (widePrefix + WideLen(wideEntryName) >= NameBufferSize) return false;
+    if (widePrefix + WideLen(wideEntryName) >= kNameBufferSize) return false;
     WideCopy(extractor.wideOutputName + widePrefix, wideEntryName);
     return true;
 }

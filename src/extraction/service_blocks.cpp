@@ -128,7 +128,7 @@ bool IsStreamType(const wchar16* units, int32_t count) {
 
 // The stream name of the current block, units decoded from its extraData.
 struct StreamName {
-    wchar16 units[NameBufferSize];
+    wchar16 units[kNameBufferSize];
     int32_t count;
 };
 
@@ -172,9 +172,9 @@ StreamPathResult MakeStreamPath(const wchar16* base, const wchar16* streamName,
 void ApplyServiceBlock(ExtractionOptions& options, ArchiveFile& archive, const char* name,
                        const wchar16* wideName) {
     const char* blockName = archive.serviceHeader.name;
-    if (StrEqual(blockName, kSecurityBlockName) == 0) {
+    if (StrEqual(blockName, kSecurityBlockName)) {
         if (options.restoreSecurity) RestoreSecurity(archive, name, wideName);
-    } else if (StrEqual(blockName, kStreamBlockName) == 0) {
+    } else if (StrEqual(blockName, kStreamBlockName)) {
         RestoreStream(archive, name, wideName);
     }
 }
@@ -204,7 +204,7 @@ void RestoreStream(ArchiveFile& archive, const char* name, const wchar16* wideNa
     if (stream == nullptr) errorReporter.OutOfMemory();
     // A name longer than any path is cut here; MakeStreamPath then finds it too long.
     stream->count = header.extraDataSize / 2;
-    if (stream->count > static_cast<int32_t>(NameBufferSize)) stream->count = NameBufferSize;
+    if (stream->count > static_cast<int32_t>(kNameBufferSize)) stream->count = kNameBufferSize;
     LeBytesToWide(header.extraData, stream->units, static_cast<size_t>(stream->count));
 
     if (!HasStreams()) {
@@ -219,14 +219,14 @@ void RestoreStream(ArchiveFile& archive, const char* name, const wchar16* wideNa
         return;
     }
 
-    wchar16 base[NameBufferSize];
+    wchar16 base[kNameBufferSize];
     if (wideName != nullptr && wideName[0] != 0) {
-        WideCopyBounded(base, wideName, NameBufferSize);
-    } else if (!NarrowToWide(name, base, NameBufferSize)) {
+        WideCopyBounded(base, wideName, kNameBufferSize);
+    } else if (!NarrowToWide(name, base, kNameBufferSize)) {
         base[0] = 0;
     }
-    wchar16 path[DiskFile::kNameSize];
-    StreamPathResult made = MakeStreamPath(base, stream->units, stream->count, path, DiskFile::kNameSize);
+    wchar16 path[kNameBufferSize];
+    StreamPathResult made = MakeStreamPath(base, stream->units, stream->count, path, kNameBufferSize);
     MemDelete(stream);
     if (made != StreamPathResult::Made) {
         errorReporter.SetExitCode(ExitCode::CrcError);
@@ -240,7 +240,7 @@ void RestoreStream(ArchiveFile& archive, const char* name, const wchar16* wideNa
     bool madeWritable = exists && (found->attributes & kAttrReadOnly) != 0 &&
                         SetAttributesOf(name, wideName, found->attributes & ~kAttrReadOnly);
 
-    char narrowPath[DiskFile::kNameSize];
+    char narrowPath[kNameBufferSize];
     if (!WideToNarrow(path, narrowPath, sizeof(narrowPath))) narrowPath[0] = 0;
     DiskFile streamFile;
     if (streamFile.CreateOrReport(narrowPath, path)) {

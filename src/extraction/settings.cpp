@@ -3,11 +3,11 @@
 #include "integrity/key_derivation.hpp"
 #include "integrity/secure_wipe.hpp"
 
-SfxSettings g_settings;
+SfxSettings sfxSettings;
 ExtractionTotals g_extractionTotals;
 
 void WipeRunSecrets() {
-    WipeSecret(g_settings.password, sizeof(g_settings.password));
+    WipeSecret(sfxSettings.password, sizeof(sfxSettings.password));
     WipeKeyCache();
 }
 

@@ -8,14 +8,13 @@
 #include "foundation/name_list.hpp"
 #include "foundation/strings.hpp"
 
-static const int kSettingsTextSize = 1024;
 
 class ArchiveFile;
 class Extractor;
 
 struct SfxSettings {
-    char moduleName[kSettingsTextSize];   // full path of the running module = the archive
-    char commandTail[kSettingsTextSize];  // command line after the program name
+    char moduleName[kNameBufferSize];   // full path of the running module = the archive
+    char commandTail[kNameBufferSize];  // command line after the program name
     int32_t silentMode;                   // 0 normal, 1 nothing shown, other: shown, starts at once
     bool silentFromCommandLine;           // later "Silent" lines and the temp-mode question are ignored
     bool overwriteAll;                    // replace existing files without asking
@@ -25,7 +24,7 @@ struct SfxSettings {
     bool savePath;                        // remember the chosen destination
     bool extractOnly;                     // only the files: no programs, deletions, shortcuts
                                           // or temporary folder (asked for on the command line)
-    char scriptDestination[kSettingsTextSize];  // destination proposed by the script
+    char scriptDestination[kNameBufferSize];  // destination proposed by the script
     char* displayText;                    // owned (MemAlloc) or null
     char* licenseText;                    // owned (MemAlloc) or null
     char* scriptText;                     // owned (MemAlloc) or null: the archive comment
@@ -34,7 +33,7 @@ struct SfxSettings {
 };
 
 // The one process-wide instance; zero-initialised at start.
-extern SfxSettings g_settings;
+extern SfxSettings sfxSettings;
 
 // The end of a run, on every front end: the kept password and the key cache (which
 // holds the passwords its keys came from) are overwritten.
@@ -75,6 +74,6 @@ struct ExtractionOptions {
     // A listing: called for every file block instead of unpacking it (entry_listing.hpp);
     // returns what ProcessBlock returns. Null otherwise.
     bool (*listEntry)(Extractor& extractor, ArchiveFile& archive, bool matched);
-    char destination[kSettingsTextSize];          // prefix of every output name
-    wchar16 wideDestination[kSettingsTextSize];  // empty: converted from destination
+    char destination[kNameBufferSize];          // prefix of every output name
+    wchar16 wideDestination[kNameBufferSize];  // empty: converted from destination
 };

@@ -1,7 +1,7 @@
 // The portable conversions: UTF-8, little-endian byte pairs and the shared OEM buffer.
 #include "foundation/code_pages.hpp"
 
-char OemNameBuffer[NameBufferSize];
+char OemNameBuffer[kNameBufferSize];
 
 char* OemToAnsiShared(const char* src)
 {

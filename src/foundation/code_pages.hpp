@@ -45,7 +45,7 @@ char UpperAnsiChar(char c);
 // ---- portable ------------------------------------------------------------------------------
 
 // Process-wide buffer written by OemToAnsiShared; valid until the next call.
-extern char OemNameBuffer[NameBufferSize];
+extern char OemNameBuffer[kNameBufferSize];
 
 // OemToAnsi into OemNameBuffer; returns OemNameBuffer.
 char* OemToAnsiShared(const char* src);

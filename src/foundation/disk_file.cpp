@@ -37,15 +37,15 @@ DiskFile::~DiskFile() {
 
 void DiskFile::StoreNames(const char* newName, const wchar16* newWideName) {
     // Both are copied first to locals: a caller may pass this file's own buffers.
-    char narrowCopy[kNameSize];
-    wchar16 wideCopy[kNameSize];
+    char narrowCopy[kNameBufferSize];
+    wchar16 wideCopy[kNameBufferSize];
     if (newWideName != nullptr)
-        WideCopyBounded(wideCopy, newWideName, kNameSize);
+        WideCopyBounded(wideCopy, newWideName, kNameBufferSize);
     else
         wideCopy[0] = 0;
     if (newName != nullptr)
-        StrCopyBounded(narrowCopy, newName, kNameSize);
-    else if (!WideToNarrow(wideCopy, narrowCopy, kNameSize))
+        StrCopyBounded(narrowCopy, newName, kNameBufferSize);
+    else if (!WideToNarrow(wideCopy, narrowCopy, kNameBufferSize))
         narrowCopy[0] = 0;
     MemCopy(wideName, wideCopy, sizeof(wideCopy));
     MemCopy(name, narrowCopy, sizeof(narrowCopy));

@@ -20,7 +20,6 @@ enum SeekOrigin : int32_t { SeekStart = 0, SeekCurrent = 1, SeekEnd = 2 };
 
 class DiskFile {
 public:
-    static const int32_t kNameSize = 1024;          // bytes / units of the name buffers
     static const intptr_t kInvalidHandle = -1;      // all bits set: no file open
     static const int32_t kOpenFileSlots = 256;      // size of the open-file table
 
@@ -85,8 +84,8 @@ public:
     bool created;               // made by Create (an output file)
     bool reportErrors;          // failures go to the error reporter
     bool shareWrite;            // Open grants others write sharing
-    char name[kNameSize];
-    wchar16 wideName[kNameSize];
+    char name[kNameBufferSize];
+    wchar16 wideName[kNameBufferSize];
     uint32_t closeCount;        // incremented by every Close
 
 private:

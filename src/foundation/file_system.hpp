@@ -68,17 +68,16 @@ void SetFolderTimes(const char* name, const DateTime* modification, const DateTi
 
 // ---- directory scanning ----
 struct FoundEntry {
-    static const int32_t kNameSize = 1024;
 
-    char name[kNameSize];         // folder part of the mask + the found name
-    wchar16 wideName[kNameSize]; // the same in UTF-16; empty when plain ASCII
+    char name[kNameBufferSize];         // folder part of the mask + the found name
+    wchar16 wideName[kNameBufferSize]; // the same in UTF-16; empty when plain ASCII
     uint64_t size;
     uint32_t attributes;
     bool isDir;
     DateTime mtime;               // last write, local time
     DateTime ctime;               // creation (empty where the system keeps none)
     DateTime atime;               // last access
-    char shortName[kNameSize];    // 8.3 alias, empty when there is none
+    char shortName[kNameBufferSize];    // 8.3 alias, empty when there is none
 };
 
 class DirScanner {
@@ -97,8 +96,8 @@ public:
     // there are no more (or the search fails).
     bool Next(FoundEntry* entry);
 
-    char mask[FoundEntry::kNameSize];
-    wchar16 wideMask[FoundEntry::kNameSize];
+    char mask[kNameBufferSize];
+    wchar16 wideMask[kNameBufferSize];
     bool first;
     intptr_t handle;  // search handle; -1 when none
 

@@ -17,9 +17,9 @@ bool ClearAttributesOf(const char* name, const wchar16* wideName) {
 }
 
 void MakeFolderChain(const char* name, const wchar16* wideName, bool skipLast) {
-    const int32_t kLimit = static_cast<int32_t>(NameBufferSize);
-    char narrowPrefix[NameBufferSize];
-    wchar16 widePrefix[NameBufferSize];
+    const int32_t kLimit = static_cast<int32_t>(kNameBufferSize);
+    char narrowPrefix[kNameBufferSize];
+    wchar16 widePrefix[kNameBufferSize];
     const char* narrow = name != nullptr ? name : "";
     bool wideForm = wideName != nullptr && wideName[0] != 0;
 
@@ -71,8 +71,8 @@ void DirScanner::SetPatternPair(const char* narrowMask, const wchar16* wideGiven
     StrCopyBounded(mask, narrowMask != nullptr ? narrowMask : "", sizeof(mask));
     // The wide mask always follows the new pattern, so a scanner can be reused.
     if (wideGiven != nullptr && wideGiven[0] != 0)
-        WideCopyBounded(wideMask, wideGiven, FoundEntry::kNameSize);
-    else if (!NarrowToWide(mask, wideMask, FoundEntry::kNameSize))
+        WideCopyBounded(wideMask, wideGiven, kNameBufferSize);
+    else if (!NarrowToWide(mask, wideMask, kNameBufferSize))
         wideMask[0] = 0;
     if (mask[0] == 0 && wideMask[0] != 0 && !WideToNarrow(wideMask, mask, sizeof(mask)))
         mask[0] = 0;

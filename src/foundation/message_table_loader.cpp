@@ -23,13 +23,13 @@ const uint8_t kSignatureNext[] = {'z', '!', 0x1A, 0x07};
 bool IsMarkerAt(const uint8_t* at)
 {
     return at[0] == static_cast<uint8_t>(kMarkerHead[0]) && at[1] == static_cast<uint8_t>(kMarkerHead[1]) &&
-           MemEqual(at + 2, kMarkerTail, kMarkerTailUsed) == 0;
+           MemEqual(at + 2, kMarkerTail, kMarkerTailUsed);
 }
 
 bool IsSignatureAt(const uint8_t* at)
 {
     return at[0] == kSignatureHead[0] && at[1] == kSignatureHead[1] &&
-           MemEqual(at + 2, kSignatureNext, sizeof(kSignatureNext)) == 0;
+           MemEqual(at + 2, kSignatureNext, sizeof(kSignatureNext));
 }
 
 // The file to read: names with a folder are used as they are, a bare name is looked for
@@ -42,7 +42,7 @@ bool TablePath(const char* fileName, char* path, uint32_t size)
             return true;
         }
     }
-    char module[DiskFile::kNameSize];
+    char module[kNameBufferSize];
     if (!ModuleFileName(module, sizeof(module)))
         return false;
     char* name = NameOfPath(module);
@@ -131,7 +131,7 @@ void LoadMessageTable(const char* fileName)
 {
     if (fileName == nullptr || messageTable.text != nullptr)
         return;
-    char path[DiskFile::kNameSize];
+    char path[kNameBufferSize];
     if (!TablePath(fileName, path, sizeof(path)))
         return;
     DiskFile file;

@@ -99,7 +99,7 @@ void Translate(const char* source, char* out, uint32_t outSize, const char* cont
     const char* end = table + messageTable.size;
     const char* line = table;
     while (line < end && *line != 0) {
-        if (end - line >= 10 && MemEqual(line, key, 8) == 0 && line[8] == '=' && line[9] == QuoteChar) {
+        if (end - line >= 10 && MemEqual(line, key, 8) && line[8] == '=' && line[9] == QuoteChar) {
             const char* start = line + 10;
             const char* stop = start;
             const char* lastQuote = nullptr;

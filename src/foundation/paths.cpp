@@ -90,14 +90,14 @@ const Char* SafeRelativeStart(const Char* name)
     return q;
 }
 
-// Copies at most NameBufferSize - 1 units of the safe part through a temporary, so that
+// Copies at most kNameBufferSize - 1 units of the safe part through a temporary, so that
 // dest may be the name's own buffer.
 template <typename Char>
 void CopySafePart(const Char* from, Char* dest)
 {
-    Char temp[NameBufferSize];
+    Char temp[kNameBufferSize];
     size_t length = 0;
-    for (; length < NameBufferSize - 1 && from[length] != 0; length++)
+    for (; length < kNameBufferSize - 1 && from[length] != 0; length++)
         temp[length] = from[length];
     temp[length] = 0;
     for (size_t i = 0; i <= length; i++)

@@ -45,7 +45,7 @@ void RemoveName(char* path);
 
 // Position inside name where its safe relative part begins: drive prefixes, UNC roots,
 // leading separators and parent-folder references are dropped from the front. When
-// dest is given (a buffer of NameBufferSize; it may be name itself), that part, at most
+// dest is given (a buffer of kNameBufferSize; it may be name itself), that part, at most
 // 1023 characters, is copied there.
 const char* MakeSafeRelative(const char* name, char* dest);
 inline char* MakeSafeRelative(char* name, char* dest) { return const_cast<char*>(MakeSafeRelative(static_cast<const char*>(name), dest)); }

@@ -146,25 +146,25 @@ char* StrCopyBounded(char* dest, const char* src, size_t destSize)
     return CopyBounded(dest, src, destSize);
 }
 
-int StrEqual(const char* a, const char* b)
+bool StrEqual(const char* a, const char* b)
 {
     for (;; a++, b++) {
         if (*a != *b)
-            return -1;
+            return false;
         if (*a == 0)
-            return 0;
+            return true;
     }
 }
 
-int StrEqualN(const char* a, const char* b, size_t n)
+bool StrEqualN(const char* a, const char* b, size_t n)
 {
     for (size_t i = 0; i < n; i++) {
         if (a[i] != b[i])
-            return -1;
+            return false;
         if (a[i] == 0)
-            return 0;
+            return true;
     }
-    return 0;
+    return true;
 }
 
 bool IsDigit(unsigned int c)
@@ -199,14 +199,14 @@ void* MemMove(void* dest, const void* src, size_t count)
     return __builtin_memmove(dest, src, count);
 }
 
-int MemEqual(const void* a, const void* b, size_t count)
+bool MemEqual(const void* a, const void* b, size_t count)
 {
     const unsigned char* x = static_cast<const unsigned char*>(a);
     const unsigned char* y = static_cast<const unsigned char*>(b);
     for (size_t i = 0; i < count; i++)
         if (x[i] != y[i])
-            return -1;
-    return 0;
+            return false;
+    return true;
 }
 
 // ---- wide strings ----------------------------------------------------------------------

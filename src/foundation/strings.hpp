@@ -1,7 +1,7 @@
 // Zero-terminated string, memory and multi-byte character operations.
 //
 // Narrow strings are bytes in the ANSI code page (UTF-8 on POSIX); wide strings are
-// UTF-16 in 16-bit units. Names and paths live in buffers of NameBufferSize bytes
+// UTF-16 in 16-bit units. Names and paths live in buffers of kNameBufferSize bytes
 // (narrow) or units (wide): at most 1023 characters plus the terminator.
 #pragma once
 
@@ -19,7 +19,8 @@
 // One UTF-16 unit. Same layout as WCHAR on Win32; the Win32 half casts.
 typedef uint16_t wchar16;
 
-const size_t NameBufferSize = 1024;
+// Names and paths: at most 1023 characters and the terminator, in bytes or UTF-16 units.
+const size_t kNameBufferSize = 1024;
 
 // A password in narrow bytes with its terminator: at most 127 characters.
 const int32_t kPasswordBufferSize = 128;
@@ -58,10 +59,10 @@ char* StrCat(char* dest, const char* src);
 // most destSize - 1 bytes and always terminates (when destSize > 0). Returns dest.
 char* StrCopyBounded(char* dest, const char* src, size_t destSize);
 
-// 0 when byte-for-byte equal, -1 otherwise.
-int StrEqual(const char* a, const char* b);
-// 0 when the first n bytes (or the strings up to an earlier common terminator) are equal.
-int StrEqualN(const char* a, const char* b, size_t n);
+// true when byte-for-byte equal.
+bool StrEqual(const char* a, const char* b);
+// true when the first n bytes (or the strings up to an earlier common terminator) are equal.
+bool StrEqualN(const char* a, const char* b, size_t n);
 
 // wvsprintfA-style formatting: %s %S %ls (wide) %c %d %i %u %x %X %% with the flags
 // '-' '0' '#', a width, a precision, the 'l'/'h' modifiers (ignored: arguments are 32-bit)
@@ -95,8 +96,8 @@ void* MemFill(void* dest, int byte, size_t count);
 void* MemCopy(void* dest, const void* src, size_t count);
 // Overlapping ranges are safe.
 void* MemMove(void* dest, const void* src, size_t count);
-// 0 when the count bytes are equal, -1 at the first difference.
-int MemEqual(const void* a, const void* b, size_t count);
+// true when the count bytes are equal.
+bool MemEqual(const void* a, const void* b, size_t count);
 
 // ---- wide strings ----------------------------------------------------------------------
 

@@ -76,8 +76,8 @@ bool MatchPath(const char* mask, const char* name)
             return true;
     }
 
-    char maskFolder[NameBufferSize];
-    char nameFolder[NameBufferSize];
+    char maskFolder[kNameBufferSize];
+    char nameFolder[kNameBufferSize];
     GetFolder(mask, maskFolder, sizeof(maskFolder));
     GetFolder(name, nameFolder, sizeof(nameFolder));
 

@@ -54,8 +54,8 @@ void ErrorMessageList(const char* format, va_list args) {
 }
 
 bool TakeKeptPassword(char* out, int32_t size) {
-    if (out == nullptr || size <= 0 || g_settings.password[0] == 0) return false;
-    StrCopyBounded(out, g_settings.password, static_cast<size_t>(size));
+    if (out == nullptr || size <= 0 || sfxSettings.password[0] == 0) return false;
+    StrCopyBounded(out, sfxSettings.password, static_cast<size_t>(size));
     return true;
 }
 
@@ -65,11 +65,11 @@ bool AcceptPassword(const char* entered, char* out, int32_t size) {
         out[0] = 0;
         return false;  // an empty password: the next question asks again
     }
-    size_t limit = static_cast<size_t>(size) < sizeof(g_settings.password)
+    size_t limit = static_cast<size_t>(size) < sizeof(sfxSettings.password)
                        ? static_cast<size_t>(size)
-                       : sizeof(g_settings.password);
-    StrCopyBounded(g_settings.password, entered, limit);
-    StrCopyBounded(out, g_settings.password, static_cast<size_t>(size));
+                       : sizeof(sfxSettings.password);
+    StrCopyBounded(sfxSettings.password, entered, limit);
+    StrCopyBounded(out, sfxSettings.password, static_cast<size_t>(size));
     return true;
 }
 
@@ -79,11 +79,11 @@ void CancelPassword(char* out, int32_t size) {
 }
 
 bool ReplaceDecidedBySettings(char* answer, const char* name) {
-    if (g_settings.overwriteAll) {
+    if (sfxSettings.overwriteAll) {
         SetReplaceAnswer(answer, kReplaceYes, name);
         return true;
     }
-    if (g_settings.skipExisting) {
+    if (sfxSettings.skipExisting) {
         SetReplaceAnswer(answer, kReplaceNo, name);
         return true;
     }
@@ -99,7 +99,7 @@ void SetReplaceAnswer(char* answer, char value, const char* name) {
 
 void ReplaceForAll(bool overwrite) {
     if (overwrite)
-        g_settings.overwriteAll = true;
+        sfxSettings.overwriteAll = true;
     else
-        g_settings.skipExisting = true;
+        sfxSettings.skipExisting = true;
 }

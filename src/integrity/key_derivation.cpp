@@ -84,7 +84,7 @@ void KeyForPassword(const char* password, const uint8_t* salt, bool keepInput, u
 
     // Unused entries are all zero: an empty password must never be answered from them.
     for (KeyCacheEntry& entry : keyCache.entries) {
-        if (given[0] != 0 && StrEqual(entry.password, given) == 0 && SaltsAgree(entry, salt) && entry.keepInput == keepInput) {
+        if (given[0] != 0 && StrEqual(entry.password, given) && SaltsAgree(entry, salt) && entry.keepInput == keepInput) {
             __builtin_memcpy(key, entry.key, 16);
             __builtin_memcpy(iv, entry.iv, 16);
             WipeSecret(given, sizeof given);

@@ -86,17 +86,17 @@ void SplitProgramCommand(const char* commandLine, ProgramCommand* command, bool 
 
 void RunProgram(char* commandLine, bool waitAlways)
 {
-    AppendCommandTail(commandLine, g_settings.commandTail);
+    AppendCommandTail(commandLine, sfxSettings.commandTail);
     ProgramCommand* command = &programCommand;
     SplitProgramCommand(commandLine, command, SlashStartsParameters());
 
     const char* verb = ExtEquals(command->program, "inf") ? "Install" : nullptr;
     bool exists = FileExists(command->program, nullptr);
-    if (exists && StrLen(command->program) < NameBufferSize)
+    if (exists && StrLen(command->program) < kNameBufferSize)
         GetFullName(command->program, command->program);
     if (waitAlways && !exists) {
         // A Presetup program that is missing is skipped, unless it is there with ".exe".
-        char withExe[NameBufferSize];
+        char withExe[kNameBufferSize];
         size_t length = StrLen(command->program);
         if (length + 5 > sizeof(withExe))
             return;
@@ -120,7 +120,7 @@ void RunProgram(char* commandLine, bool waitAlways)
         }
     }
 
-    if (g_settings.tempMode || waitAlways) {
+    if (sfxSettings.tempMode || waitAlways) {
         void* window = uiState.mainWindow;
         bool hidden = HideIfVisible(window);
         WaitProgramIdle(process, IdleWaitMs);
@@ -136,5 +136,5 @@ void RunProgram(char* commandLine, bool waitAlways)
     if (waitAlways)
         PauseMilliseconds(PresetupPauseMs);
     else
-        PauseMilliseconds(g_settings.tempMode ? SetupTempModePauseMs : SetupPauseMs);
+        PauseMilliseconds(sfxSettings.tempMode ? SetupTempModePauseMs : SetupPauseMs);
 }

@@ -21,12 +21,12 @@ void Step(const RunFrontEnd& frontEnd, RunStep step) {
 
 void Pass(const RunFrontEnd& frontEnd, RunStep step, void* window, ScriptPass pass) {
     Step(frontEnd, step);
-    RunScript(window, g_settings.scriptText, pass);
+    RunScript(window, sfxSettings.scriptText, pass);
 }
 
 // The last Title line wins, as in the Display pass.
 void KeepTitle(void* context, const char* value) {
-    StrCopyBounded(static_cast<char*>(context), value, NameBufferSize);
+    StrCopyBounded(static_cast<char*>(context), value, kNameBufferSize);
 }
 
 bool EnterDestination(const char* destination) {
@@ -44,29 +44,29 @@ uint32_t SummaryMessageId(int32_t exitCode) {
 }
 
 bool OpenRun(const RunFrontEnd& frontEnd) {
-    ReadModuleComment(g_settings.moduleName, &g_settings.scriptText, &g_settings.scriptLength);
-    const bool hasScript = g_settings.scriptLength > 0;
+    ReadModuleComment(sfxSettings.moduleName, &sfxSettings.scriptText, &sfxSettings.scriptLength);
+    const bool hasScript = sfxSettings.scriptLength > 0;
     if (hasScript) Pass(frontEnd, RunStep::Init, frontEnd.window, ScriptPass::Init);
-    if (g_settings.silentMode == 0 && frontEnd.showText != nullptr) frontEnd.showText(frontEnd.context, nullptr);
+    if (sfxSettings.silentMode == 0 && frontEnd.showText != nullptr) frontEnd.showText(frontEnd.context, nullptr);
     if (!hasScript) return true;
 
     Pass(frontEnd, RunStep::Display, frontEnd.window, ScriptPass::Display);
-    if (g_settings.displayText != nullptr) {
-        if (g_settings.silentMode == 0 && frontEnd.showText != nullptr)
-            frontEnd.showText(frontEnd.context, g_settings.displayText);
-        MemFree(g_settings.displayText);
-        g_settings.displayText = nullptr;
+    if (sfxSettings.displayText != nullptr) {
+        if (sfxSettings.silentMode == 0 && frontEnd.showText != nullptr)
+            frontEnd.showText(frontEnd.context, sfxSettings.displayText);
+        MemFree(sfxSettings.displayText);
+        sfxSettings.displayText = nullptr;
     }
-    if (g_settings.silentMode != 1) {
+    if (sfxSettings.silentMode != 1) {
         Step(frontEnd, RunStep::License);
         if (frontEnd.acceptLicense != nullptr && !frontEnd.acceptLicense(frontEnd.context)) {
             uiState.cancelState = kCancelByUser;
             return false;
         }
     }
-    if (g_settings.extractOnly) {
+    if (sfxSettings.extractOnly) {
         // The files stay where the user can take them; nothing is removed afterwards.
-        g_settings.tempMode = false;
+        sfxSettings.tempMode = false;
         return true;
     }
     Pass(frontEnd, RunStep::TempFolder, frontEnd.window, ScriptPass::TempFolder);
@@ -85,14 +85,14 @@ InstallOutcome InstallRun(const RunFrontEnd& frontEnd, const char* destination) 
     }
     SaveChosenPath(destination);
 
-    if (!g_settings.extractOnly) {
+    if (!sfxSettings.extractOnly) {
         Pass(frontEnd, RunStep::Presetup, frontEnd.window, ScriptPass::Presetup);
         Pass(frontEnd, RunStep::Delete, frontEnd.window, ScriptPass::Delete);
     }
     Step(frontEnd, RunStep::Extraction);
-    StartExtraction(g_settings.moduleName);
+    StartExtraction(sfxSettings.moduleName);
     // After a cancel the files the shortcuts point to may be missing.
-    if (uiState.cancelState == 0 && !g_settings.extractOnly)
+    if (uiState.cancelState == 0 && !sfxSettings.extractOnly)
         Pass(frontEnd, RunStep::Shortcuts, frontEnd.window, ScriptPass::Shortcuts);
 
     if (uiState.errorCount == 0) return InstallOutcome::Done;
@@ -103,21 +103,21 @@ InstallOutcome InstallRun(const RunFrontEnd& frontEnd, const char* destination) 
 }
 
 int32_t ExamineRun(const RunFrontEnd& frontEnd, ExtractionMode mode) {
-    ReadModuleComment(g_settings.moduleName, &g_settings.scriptText, &g_settings.scriptLength);
+    ReadModuleComment(sfxSettings.moduleName, &sfxSettings.scriptText, &sfxSettings.scriptLength);
     if (frontEnd.showTitle != nullptr) {
-        char title[NameBufferSize] = "";
-        ForEachScriptValue(g_settings.scriptText, ScriptCommand::Title, KeepTitle, title);
+        char title[kNameBufferSize] = "";
+        ForEachScriptValue(sfxSettings.scriptText, ScriptCommand::Title, KeepTitle, title);
         frontEnd.showTitle(frontEnd.context, title);
     }
     Step(frontEnd, RunStep::Extraction);
     if (mode == ExtractionMode::List)
-        StartListing(g_settings.moduleName);
+        StartListing(sfxSettings.moduleName);
     else
-        StartExtraction(g_settings.moduleName, mode);
+        StartExtraction(sfxSettings.moduleName, mode);
     WipeRunSecrets();
-    if (g_settings.scriptLength > 0) MemFree(g_settings.scriptText);
-    g_settings.scriptText = nullptr;
-    g_settings.scriptLength = 0;
+    if (sfxSettings.scriptLength > 0) MemFree(sfxSettings.scriptText);
+    sfxSettings.scriptText = nullptr;
+    sfxSettings.scriptLength = 0;
     if (errorReporter.exitCode == 0 && uiState.cancelState != 0) errorReporter.SetExitCode(ExitCode::UserBreak);
     return errorReporter.exitCode;
 }
@@ -126,17 +126,17 @@ int32_t FinishRun(const RunFrontEnd& frontEnd, bool startShown) {
     if (!startShown) {
         // Nothing was extracted: no Setup after it.
         errorReporter.SetExitCode(ExitCode::FatalError);
-    } else if (uiState.cancelState == 0 && uiState.errorCount == 0 && !g_settings.extractOnly) {
+    } else if (uiState.cancelState == 0 && uiState.errorCount == 0 && !sfxSettings.extractOnly) {
         Pass(frontEnd, RunStep::Setup, nullptr, ScriptPass::Setup);
     }
-    if (g_settings.tempMode) {
+    if (sfxSettings.tempMode) {
         Step(frontEnd, RunStep::TempFolderRemoval);
         RemoveTempFolder();
     }
     WipeRunSecrets();
-    if (g_settings.scriptLength > 0) MemFree(g_settings.scriptText);
-    g_settings.scriptText = nullptr;
-    g_settings.scriptLength = 0;
+    if (sfxSettings.scriptLength > 0) MemFree(sfxSettings.scriptText);
+    sfxSettings.scriptText = nullptr;
+    sfxSettings.scriptLength = 0;
 
     if (errorReporter.exitCode == 0 && uiState.cancelState != 0) errorReporter.SetExitCode(ExitCode::UserBreak);
     uiState.cancelState = kCancelDialogEnded;

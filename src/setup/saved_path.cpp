@@ -20,20 +20,20 @@ void SavedPathValueName(const char* destination, char* name, uint32_t size)
 
 void LoadSavedPath(char* path)
 {
-    if (!g_settings.savePath)
+    if (!sfxSettings.savePath)
         return;
-    char name[NameBufferSize];
-    char data[NameBufferSize];
+    char name[kNameBufferSize];
+    char data[kNameBufferSize];
     SavedPathValueName(path, name, sizeof(name));
     if (ReadSavedPathValue(name, data, sizeof(data)))
-        StrCopyBounded(path, data, NameBufferSize);
+        StrCopyBounded(path, data, kNameBufferSize);
 }
 
 void SaveChosenPath(const char* chosen)
 {
-    if (!g_settings.savePath || g_settings.scriptDestination[0] == 0)
+    if (!sfxSettings.savePath || sfxSettings.scriptDestination[0] == 0)
         return;
-    char name[NameBufferSize];
-    SavedPathValueName(g_settings.scriptDestination, name, sizeof(name));
+    char name[kNameBufferSize];
+    SavedPathValueName(sfxSettings.scriptDestination, name, sizeof(name));
     WriteSavedPathValue(name, chosen);
 }

@@ -44,9 +44,9 @@ struct LineWork {
 
 void RunSilent(const char* value)
 {
-    if (g_settings.silentMode == 1)
+    if (sfxSettings.silentMode == 1)
         return;
-    g_settings.silentMode = IsDigit(static_cast<unsigned char>(value[0])) ? value[0] - '0' : 2;
+    sfxSettings.silentMode = IsDigit(static_cast<unsigned char>(value[0])) ? value[0] - '0' : 2;
 }
 
 void RunOverwrite(const char* value)
@@ -54,16 +54,16 @@ void RunOverwrite(const char* value)
     switch (value[0]) {
     case 0:
     case '1':
-        g_settings.overwriteAll = true;
-        g_settings.skipExisting = false;
+        sfxSettings.overwriteAll = true;
+        sfxSettings.skipExisting = false;
         break;
     case '0':
-        g_settings.overwriteAll = false;
-        g_settings.skipExisting = false;
+        sfxSettings.overwriteAll = false;
+        sfxSettings.skipExisting = false;
         break;
     case '2':
-        g_settings.overwriteAll = false;
-        g_settings.skipExisting = true;
+        sfxSettings.overwriteAll = false;
+        sfxSettings.skipExisting = true;
         break;
     default:
         break;
@@ -82,7 +82,7 @@ DisplayTextGrowth displayGrowth = {nullptr, 0, 0};
 
 size_t DisplayTextLength()
 {
-    const char* current = g_settings.displayText;
+    const char* current = sfxSettings.displayText;
     if (current == nullptr)
         return 0;
     return current == displayGrowth.text ? displayGrowth.length : StrLen(current);
@@ -91,7 +91,7 @@ size_t DisplayTextLength()
 void AppendDisplayText(const char* text)
 {
     static const char separator[] = "<br>";
-    char* current = g_settings.displayText;
+    char* current = sfxSettings.displayText;
     if (current == nullptr || current != displayGrowth.text) {
         // New, or handed over and replaced since: learn its size once.
         displayGrowth.length = current != nullptr ? StrLen(current) : 0;
@@ -120,7 +120,7 @@ void AppendDisplayText(const char* text)
     MemCopy(current + displayGrowth.length + joinLength, text, addLength + 1);
     displayGrowth.length += joinLength + addLength;
     displayGrowth.text = current;
-    g_settings.displayText = current;
+    sfxSettings.displayText = current;
 }
 
 void RunText(const char* value, bool hasValue, const char* nextLine)
@@ -145,13 +145,13 @@ void RunLicense(void* window, const char* value, const char* nextLine)
     char* block = ReadBlock(nextLine);
     if (block == nullptr)
         return;
-    MemFree(g_settings.licenseText);
-    g_settings.licenseText = block;
+    MemFree(sfxSettings.licenseText);
+    sfxSettings.licenseText = block;
 }
 
 void RunTempFolder(void* window, LineWork* line)
 {
-    char folder[NameBufferSize];
+    char folder[kNameBufferSize];
     // Without a temporary folder there is no destination at all: Install then finds the
     // folder not accessible, rather than extracting (and running Setup) wherever the
     // run happens to be.
@@ -160,7 +160,7 @@ void RunTempFolder(void* window, LineWork* line)
     SetDestinationText(window, folder);
 
     const char* value = line->value;
-    if (value[0] == 0 || g_settings.silentFromCommandLine)
+    if (value[0] == 0 || sfxSettings.silentFromCommandLine)
         return;
 
     // "question@caption" unless the value has a comma; otherwise (or with an empty
@@ -180,7 +180,7 @@ void RunTempFolder(void* window, LineWork* line)
     UnescapeText(question);
     if (AskYesNo(window, question, caption))
         return;
-    g_settings.tempDeclined = true;
+    sfxSettings.tempDeclined = true;
     uiState.cancelState = kCancelByUser;
     EndDialogWith(window, 1);
 }
@@ -218,9 +218,9 @@ void RunCommand(ScriptCommand command, ScriptPass pass, void* window, LineWork* 
         break;
     case ScriptCommand::TempMode:
         if (pass == ScriptPass::Init) {
-            if (g_settings.silentMode == 0)
-                g_settings.silentMode = 2;
-            g_settings.tempMode = true;
+            if (sfxSettings.silentMode == 0)
+                sfxSettings.silentMode = 2;
+            sfxSettings.tempMode = true;
         } else if (pass == ScriptPass::TempFolder) {
             RunTempFolder(window, line);
         }
@@ -240,7 +240,7 @@ void RunCommand(ScriptCommand command, ScriptPass pass, void* window, LineWork* 
         break;
     case ScriptCommand::SavePath:
         if (pass == ScriptPass::Init)
-            g_settings.savePath = true;
+            sfxSettings.savePath = true;
         break;
     case ScriptCommand::ExtSign:
     case ScriptCommand::None:

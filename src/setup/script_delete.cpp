@@ -24,7 +24,7 @@ bool IsDotsOnly(const char* begin, const char* end)
 void MoveAside(const FoundEntry& entry)
 {
     const uint32_t maxAttempts = 10000;
-    char aside[NameBufferSize];
+    char aside[kNameBufferSize];
     for (uint32_t n = 0; n < maxAttempts; n++) {
         int length = FormatN(aside, sizeof(aside), "%s.%d.tmp", entry.name, static_cast<int>(n));
         if (length <= 0 || static_cast<size_t>(length) >= sizeof(aside) - 1)
@@ -61,7 +61,7 @@ bool IsRootFolder(const char* folder)
     size_t length = StrLen(folder);
     if (length < 4)
         return true;
-    char root[NameBufferSize];
+    char root[kNameBufferSize];
     RootOfPath(folder, root, sizeof(root));
     AddTrailingBackslash(root, sizeof(root));
     return length <= StrLen(root);
@@ -71,7 +71,7 @@ void DeleteMatching(const char* folder, const char* value, bool folderIsRoot)
 {
     if (!IsSafeDeleteValue(value))
         return;
-    char mask[NameBufferSize];
+    char mask[kNameBufferSize];
     StrCopyBounded(mask, folder, sizeof(mask));
     AddTrailingBackslash(mask, sizeof(mask));
     size_t used = StrLen(mask);
@@ -115,7 +115,7 @@ void DeleteMatching(const char* folder, const char* value, bool folderIsRoot)
 
 void RunDeleteCommand(const char* value)
 {
-    char folder[NameBufferSize];
+    char folder[kNameBufferSize];
     if (GetCurrentFolder(folder, sizeof(folder)))
         DeleteMatching(folder, value, IsRootFolder(folder));
 }

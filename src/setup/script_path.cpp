@@ -24,16 +24,16 @@ void BuildProposedDestination(const char* value, char* out)
     const char* path = value[0] == '"' ? value + 1 : value;
     out[0] = 0;
     if (path[0] == '.' && path[1] == '\\') {
-        StrCopyBounded(out, path + 2, NameBufferSize);
+        StrCopyBounded(out, path + 2, kNameBufferSize);
     } else if (path[0] == '\\' || (path[0] != 0 && path[1] == ':') || IsHostAbsolutePath(path)) {
-        StrCopyBounded(out, path, NameBufferSize);
+        StrCopyBounded(out, path, kNameBufferSize);
     } else {
-        if (ReadProgramFilesFolder(out, NameBufferSize))
-            AddTrailingBackslash(out, NameBufferSize);
+        if (ReadProgramFilesFolder(out, kNameBufferSize))
+            AddTrailingBackslash(out, kNameBufferSize);
         else
             out[0] = 0;
         size_t used = StrLen(out);
-        StrCopyBounded(out + used, path, NameBufferSize - used);
+        StrCopyBounded(out + used, path, kNameBufferSize - used);
     }
     // A value in quotes loses its closing quote too.
     size_t length = StrLen(out);
@@ -43,12 +43,12 @@ void BuildProposedDestination(const char* value, char* out)
 
 void RunPathCommand(void* window, const char* value)
 {
-    char destination[NameBufferSize];
+    char destination[kNameBufferSize];
     BuildProposedDestination(value, destination);
-    StrCopyBounded(g_settings.scriptDestination, destination, sizeof(g_settings.scriptDestination));
+    StrCopyBounded(sfxSettings.scriptDestination, destination, sizeof(sfxSettings.scriptDestination));
     LoadSavedPath(destination);
     SetDestinationText(window, destination);
-    AddDestinationChoice(window, g_settings.scriptDestination);
-    if (StrEqual(destination, g_settings.scriptDestination) != 0)
+    AddDestinationChoice(window, sfxSettings.scriptDestination);
+    if (!StrEqual(destination, sfxSettings.scriptDestination))
         AddDestinationChoice(window, destination);
 }

@@ -13,9 +13,9 @@ namespace {
 struct ShortcutWork {
     char target[CommandLineSize];
     char arguments[CommandLineSize];
-    char fullTarget[NameBufferSize];
-    char folder[NameBufferSize];
-    char fileName[NameBufferSize];
+    char fullTarget[kNameBufferSize];
+    char folder[kNameBufferSize];
+    char fileName[kNameBufferSize];
 };
 ShortcutWork shortcutWork; // large; the module is single-threaded
 
@@ -100,7 +100,7 @@ void MakeShortcut(const char* where, const char* target, const char* subfolder, 
 {
     ShortcutWork* work = &shortcutWork;
     SplitShortcutTarget(target, work->target, work->arguments);
-    if (StrLen(work->target) >= NameBufferSize)
+    if (StrLen(work->target) >= kNameBufferSize)
         return;
     GetFullName(work->target, work->fullTarget);
 
@@ -108,14 +108,14 @@ void MakeShortcut(const char* where, const char* target, const char* subfolder, 
     GetSpecialFolder(ShortcutFolderOf(where), work->folder);
     if (work->folder[0] == 0)
         return; // an unknown special folder would put the shortcut at a root
-    AddTrailingBackslash(work->folder, NameBufferSize);
+    AddTrailingBackslash(work->folder, kNameBufferSize);
     if (subfolder[0] != 0) {
         // The subfolder stays below the special folder.
         const char* safe = MakeSafeRelative(subfolder, nullptr);
         if (safe[0] != 0) {
             size_t used = StrLen(work->folder);
-            StrCopyBounded(work->folder + used, safe, NameBufferSize - used);
-            AddTrailingBackslash(work->folder, NameBufferSize);
+            StrCopyBounded(work->folder + used, safe, kNameBufferSize - used);
+            AddTrailingBackslash(work->folder, kNameBufferSize);
         }
     }
 
@@ -126,7 +126,7 @@ void MakeShortcut(const char* where, const char* target, const char* subfolder, 
     static const char linkExtension[] = ".lnk";
     size_t folderLength = StrLen(work->folder);
     size_t nameLength = StrLen(name);
-    if (folderLength + nameLength + sizeof(linkExtension) > NameBufferSize)
+    if (folderLength + nameLength + sizeof(linkExtension) > kNameBufferSize)
         return;
     MemCopy(work->fileName, work->folder, folderLength);
     StrCopy(work->fileName + folderLength, name);

@@ -12,7 +12,7 @@ const char TempFolderPrefix[] = "QuzSFX";
 
 namespace {
 
-char proposedTempFolder[NameBufferSize];
+char proposedTempFolder[kNameBufferSize];
 
 bool HasTempPrefix(const char* name)
 {
@@ -38,7 +38,7 @@ bool IsThisRunsTempFolder(const char* current)
         return false;
     if (CompareNoCase(current, proposedTempFolder) == 0)
         return true;
-    char spelled[NameBufferSize];
+    char spelled[kNameBufferSize];
     bool same = false;
     if (SetCurrentFolder(proposedTempFolder)) {
         same = GetCurrentFolder(spelled, sizeof(spelled)) && CompareNoCase(current, spelled) == 0;
@@ -60,15 +60,15 @@ void DropEmptyProposedFolder()
 bool ProposeTempFolder(char* out)
 {
     const int32_t maxNumber = 100000;
-    char temp[NameBufferSize];
+    char temp[kNameBufferSize];
     out[0] = 0;
     DropEmptyProposedFolder();
     if (!GetTempFolder(temp, sizeof(temp)) || temp[0] == 0)
         return false;
     AddTrailingBackslash(temp, sizeof(temp));
     for (int32_t n = 0; n < maxNumber; n++) {
-        int length = FormatN(out, NameBufferSize, "%s%s%d", temp, TempFolderPrefix, n);
-        if (length <= 0 || static_cast<size_t>(length) >= NameBufferSize - 1)
+        int length = FormatN(out, kNameBufferSize, "%s%s%d", temp, TempFolderPrefix, n);
+        if (length <= 0 || static_cast<size_t>(length) >= kNameBufferSize - 1)
             break;
         // Made at once, and only when new: the temporary folder may be shared with other
         // users, and a name that is merely free now could be taken (or planted as a link)
@@ -91,8 +91,8 @@ const char* ProposedTempFolder()
 
 void RemoveTempFolder()
 {
-    char current[NameBufferSize];
-    if (!GetCurrentFolder(current, sizeof(current)) || g_settings.tempDeclined ||
+    char current[kNameBufferSize];
+    if (!GetCurrentFolder(current, sizeof(current)) || sfxSettings.tempDeclined ||
         !HasTempPrefix(NameOfPath(current)) || !IsThisRunsTempFolder(current)) {
         // Nothing was extracted into this run's folder: only the empty folder goes.
         DropEmptyProposedFolder();

@@ -32,9 +32,9 @@ void UiRecorder::Reset() {
     fatalFinishCount = 0;
     cancelAtPump = 0;
     uiState = UiState();
-    MemFill(g_settings.password, 0, sizeof(g_settings.password));
-    g_settings.overwriteAll = false;
-    g_settings.skipExisting = false;
+    MemFill(sfxSettings.password, 0, sizeof(sfxSettings.password));
+    sfxSettings.overwriteAll = false;
+    sfxSettings.skipExisting = false;
 }
 
 void UiRecorder::AddPassword(const std::string& password) { passwords.push_back({'P', password}); }
@@ -140,7 +140,7 @@ int32_t AskNextVolume(char* name) {
     UiRecorder::Answer answer = recorder.volumes.front();
     recorder.volumes.pop_front();
     if (answer.kind != 'V') return 0;
-    if (!answer.text.empty()) StrCopyBounded(name, answer.text.c_str(), NameBufferSize);
+    if (!answer.text.empty()) StrCopyBounded(name, answer.text.c_str(), kNameBufferSize);
     return 1;
 }
 
@@ -164,7 +164,7 @@ void AskReplace(char* answer, char* name, uint32_t, uint32_t) {
         SetReplaceAnswer(answer, kReplaceNo, name);
         break;
     case 'R':
-        StrCopyBounded(name, given.text.c_str(), NameBufferSize);
+        StrCopyBounded(name, given.text.c_str(), kNameBufferSize);
         SetReplaceAnswer(answer, kReplaceRename, name);
         break;
     default:

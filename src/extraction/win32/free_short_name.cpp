@@ -14,7 +14,7 @@ const int kTempNameLimit = 10000;
 // Copies path into out with its name part replaced by namePart; false when it does not fit.
 bool ReplaceNamePart(const char* path, const char* namePart, char* out) {
     size_t folderLength = static_cast<size_t>(NameOfPath(path) - path);
-    if (folderLength + StrLen(namePart) >= NameBufferSize) return false;
+    if (folderLength + StrLen(namePart) >= kNameBufferSize) return false;
     MemCopy(out, path, folderLength);
     StrCopy(out + folderLength, namePart);
     return true;
@@ -34,7 +34,7 @@ bool FreeShortName(const char* name, const wchar16* wideName) {
         // The requested name is a real long name, not the alias.
         if (CompareNoCase(NameOfPath(name), found->shortName) != 0) break;
 
-        char tempName[NameBufferSize];
+        char tempName[kNameBufferSize];
         bool haveTemp = false;
         for (int n = 0; n < kTempNameLimit && !haveTemp; n += kTempNameStep) {
             char part[32];
@@ -44,7 +44,7 @@ bool FreeShortName(const char* name, const wchar16* wideName) {
         }
         if (!haveTemp) break;
 
-        char longName[NameBufferSize];
+        char longName[kNameBufferSize];
         if (!ReplaceNamePart(name, NameOfPath(found->name), longName)) break;
         if (!RenameFile(longName, nullptr, tempName, nullptr)) break;
 

@@ -177,7 +177,7 @@ bool DeleteAtRestart(const char*) { return false; }
 
 void GetFullName(const char* name, char* destination) {
     const char* given = name != nullptr ? name : "";
-    char full[NameBufferSize];
+    char full[kNameBufferSize];
     size_t length = 0;
     bool ok = true;
     if (IsPathSeparator(static_cast<uint8_t>(given[0]))) {
@@ -201,7 +201,7 @@ void GetFullName(const char* name, char* destination) {
     if (ok)
         StrCopy(destination, full);
     else if (destination != name)
-        StrCopyBounded(destination, given, NameBufferSize);
+        StrCopyBounded(destination, given, kNameBufferSize);
 }
 
 bool GetCurrentFolder(char* out, uint32_t size) {
@@ -268,7 +268,7 @@ void DirScanner::CloseSearch() {
 bool DirScanner::Next(FoundEntry* entry) {
     if (mask[0] == 0 && wideMask[0] == 0) return false;
     // The mask in narrow (UTF-8) form: the wide one on a "wide" system, as elsewhere.
-    char narrowMask[FoundEntry::kNameSize];
+    char narrowMask[kNameBufferSize];
     if (UseWideName(wideMask)) {
         if (!WideToNarrow(wideMask, narrowMask, sizeof(narrowMask))) return false;
     } else {
@@ -289,7 +289,7 @@ bool DirScanner::Next(FoundEntry* entry) {
         } else {
             if (first) {
                 char folder[kSystemPathSize];
-                char folderNarrow[FoundEntry::kNameSize];
+                char folderNarrow[kNameBufferSize];
                 MemCopy(folderNarrow, narrowMask, folderLength);
                 folderNarrow[folderLength] = 0;
                 if (folderLength == 0) StrCopy(folderNarrow, ".");
@@ -307,7 +307,7 @@ bool DirScanner::Next(FoundEntry* entry) {
             foundName = item->d_name;
         }
         if (IsDotEntry(foundName)) return false;
-        if (folderLength + StrLen(foundName) >= FoundEntry::kNameSize) {
+        if (folderLength + StrLen(foundName) >= kNameBufferSize) {
             if (single) return false;
             continue;  // would be cut into another name: pass over it
         }
@@ -321,7 +321,7 @@ bool DirScanner::Next(FoundEntry* entry) {
             if (single) return false;
             continue;  // vanished since it was listed
         }
-        if (!NarrowToWide(entry->name, entry->wideName, FoundEntry::kNameSize)) entry->wideName[0] = 0;
+        if (!NarrowToWide(entry->name, entry->wideName, kNameBufferSize)) entry->wideName[0] = 0;
         if (IsPlainAsciiWide(entry->wideName)) entry->wideName[0] = 0;
         entry->size = S_ISREG(info.st_mode) ? static_cast<uint64_t>(info.st_size) : 0;
         entry->attributes = attributes;

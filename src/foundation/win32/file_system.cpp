@@ -62,9 +62,9 @@ bool RemoveFolder(const char* name, const wchar16* wideName) {
 
 bool RemoveFolderTree(const char* name) {
     // The shell's delete wants a list of names ended by two zero bytes.
-    char names[NameBufferSize + 1];
+    char names[kNameBufferSize + 1];
     size_t length = StrLen(Narrow(name));
-    if (length == 0 || length >= NameBufferSize) return false;
+    if (length == 0 || length >= kNameBufferSize) return false;
     MemCopy(names, name, length);
     names[length] = 0;
     names[length + 1] = 0;
@@ -88,13 +88,13 @@ bool DeleteAtRestart(const char* name) {
 }
 
 void GetFullName(const char* name, char* destination) {
-    char full[NameBufferSize];
+    char full[kNameBufferSize];
     char* namePart = nullptr;
     DWORD length = GetFullPathNameA(Narrow(name), sizeof(full), full, &namePart);
     if (length != 0 && length < sizeof(full)) {
         StrCopy(destination, full);
     } else if (destination != name) {
-        StrCopyBounded(destination, Narrow(name), NameBufferSize);
+        StrCopyBounded(destination, Narrow(name), kNameBufferSize);
     }
 }
 
@@ -174,10 +174,10 @@ bool DirScanner::Next(FoundEntry* entry) {
     for (;;) {
         if (NtMajorVersion() != 0) {
             WIN32_FIND_DATAW found;
-            wchar16 searchMask[FoundEntry::kNameSize];
+            wchar16 searchMask[kNameBufferSize];
             if (wideMask[0] != 0)
                 WideCopy(searchMask, wideMask);
-            else if (!NarrowToWide(mask, searchMask, FoundEntry::kNameSize))
+            else if (!NarrowToWide(mask, searchMask, kNameBufferSize))
                 return false;
             if (first) {
                 HANDLE search = FindFirstFileW(AsWide(searchMask), &found);
@@ -192,21 +192,21 @@ bool DirScanner::Next(FoundEntry* entry) {
             // fit is passed over rather than cut into another name.
             const wchar16* foundName = reinterpret_cast<const wchar16*>(found.cFileName);
             size_t folderLength = static_cast<size_t>(NameOfPathWide(searchMask) - searchMask);
-            if (folderLength + WideLen(foundName) >= FoundEntry::kNameSize) continue;
+            if (folderLength + WideLen(foundName) >= kNameBufferSize) continue;
             MemCopy(entry->wideName, searchMask, folderLength * sizeof(wchar16));
             WideCopy(entry->wideName + folderLength, foundName);
-            if (!WideToNarrow(entry->wideName, entry->name, FoundEntry::kNameSize)) continue;
+            if (!WideToNarrow(entry->wideName, entry->name, kNameBufferSize)) continue;
             if (!WideToNarrow(reinterpret_cast<const wchar16*>(found.cAlternateFileName),
-                              entry->shortName, FoundEntry::kNameSize))
+                              entry->shortName, kNameBufferSize))
                 entry->shortName[0] = 0;
             FillCommon(entry, found.dwFileAttributes, found.nFileSizeHigh, found.nFileSizeLow,
                        found.ftLastWriteTime, found.ftCreationTime, found.ftLastAccessTime);
         } else {
             WIN32_FIND_DATAA found;
-            char searchMask[FoundEntry::kNameSize];
+            char searchMask[kNameBufferSize];
             if (mask[0] != 0)
                 StrCopy(searchMask, mask);
-            else if (!WideToNarrow(wideMask, searchMask, FoundEntry::kNameSize))
+            else if (!WideToNarrow(wideMask, searchMask, kNameBufferSize))
                 return false;
             if (first) {
                 HANDLE search = FindFirstFileA(searchMask, &found);
@@ -218,12 +218,12 @@ bool DirScanner::Next(FoundEntry* entry) {
             }
             first = false;
             size_t folderLength = static_cast<size_t>(NameOfPath(searchMask) - searchMask);
-            if (folderLength + StrLen(found.cFileName) >= FoundEntry::kNameSize) continue;
+            if (folderLength + StrLen(found.cFileName) >= kNameBufferSize) continue;
             MemCopy(entry->name, searchMask, folderLength);
             StrCopy(entry->name + folderLength, found.cFileName);
-            if (!NarrowToWide(entry->name, entry->wideName, FoundEntry::kNameSize))
+            if (!NarrowToWide(entry->name, entry->wideName, kNameBufferSize))
                 entry->wideName[0] = 0;
-            StrCopyBounded(entry->shortName, found.cAlternateFileName, FoundEntry::kNameSize);
+            StrCopyBounded(entry->shortName, found.cAlternateFileName, kNameBufferSize);
             FillCommon(entry, found.dwFileAttributes, found.nFileSizeHigh, found.nFileSizeLow,
                        found.ftLastWriteTime, found.ftCreationTime, found.ftLastAccessTime);
         }

@@ -55,7 +55,7 @@ bool AskOnConsole(void*, const char* question, const char* caption) {
 void ShowHeadingOnce(ConsoleRun& run) {
     if (run.headingShown) return;
     run.headingShown = true;
-    if (run.start.caption[0] != 0 && g_settings.silentMode == 0) ConsoleHeading(run.start.caption);
+    if (run.start.caption[0] != 0 && sfxSettings.silentMode == 0) ConsoleHeading(run.start.caption);
 }
 
 void ShowText(void* context, const char* text) {
@@ -95,17 +95,17 @@ bool AcceptLicense(void* context) {
     ConsoleRun& run = *static_cast<ConsoleRun*>(context);
     DialogRecord record = {};
     record.askYesNo = run.start.askYesNo;
-    RunScript(&record, g_settings.scriptText, ScriptPass::License);
-    if (g_settings.licenseText == nullptr) return true;
+    RunScript(&record, sfxSettings.scriptText, ScriptPass::License);
+    if (sfxSettings.licenseText == nullptr) return true;
     ShowHeadingOnce(run);
     if (ConsoleIsInteractive()) {
-        ShowPaged(g_settings.licenseText);
+        ShowPaged(sfxSettings.licenseText);
     } else {
-        WriteRaw(STDOUT_FILENO, g_settings.licenseText);
+        WriteRaw(STDOUT_FILENO, sfxSettings.licenseText);
         WriteRaw(STDOUT_FILENO, "\n");
     }
-    MemFree(g_settings.licenseText);
-    g_settings.licenseText = nullptr;
+    MemFree(sfxSettings.licenseText);
+    sfxSettings.licenseText = nullptr;
     return AskOnConsole(nullptr, "Do you accept the license?",
                         record.caption[0] != 0 ? record.caption : "License");
 }
@@ -188,26 +188,26 @@ void ConnectConsoleRun(ConsoleRun& run, RunFrontEnd& frontEnd) {
 }
 
 bool ChooseDestination(ConsoleRun& run, char* destination, size_t size) {
-    char chosen[NameBufferSize];
+    char chosen[kNameBufferSize];
     StrCopyBounded(chosen, run.target != nullptr ? run.target : run.start.destination, sizeof(chosen));
-    const bool ask = ConsoleIsInteractive() && g_settings.silentMode == 0 && !g_settings.tempMode &&
+    const bool ask = ConsoleIsInteractive() && sfxSettings.silentMode == 0 && !sfxSettings.tempMode &&
                      run.target == nullptr;
-    if (ConsoleIsInteractive() && g_settings.silentMode == 0) {
+    if (ConsoleIsInteractive() && sfxSettings.silentMode == 0) {
         ShowHeadingOnce(run);
-        char shown[NameBufferSize];
+        char shown[kNameBufferSize];
         ShownDestination(chosen, shown, sizeof(shown));
         ConsoleWrite("Destination: ");
         ConsoleWrite(shown);
         ConsoleWrite("\n");
-        if (!g_settings.extractOnly) {
+        if (!sfxSettings.extractOnly) {
             for (const ReviewLine& line : kReviewed) {
                 ReviewWriter writer = {line.what, false, 0};
-                ForEachScriptValue(g_settings.scriptText, line.command, WriteReviewed, &writer);
+                ForEachScriptValue(sfxSettings.scriptText, line.command, WriteReviewed, &writer);
             }
         }
     }
     if (ask) {
-        char answer[NameBufferSize];
+        char answer[kNameBufferSize];
         if (!ConsoleAsk("Press Enter to install there, type another folder, or q to quit: ", answer,
                         sizeof(answer)) ||
             ((answer[0] == 'q' || answer[0] == 'Q') && answer[1] == 0)) {
@@ -225,7 +225,7 @@ void LogLeftOut() {
     int32_t count = 0;
     for (const ReviewLine& line : kReviewed) {
         ReviewWriter writer = {line.what, true, 0};
-        ForEachScriptValue(g_settings.scriptText, line.command, WriteReviewed, &writer);
+        ForEachScriptValue(sfxSettings.scriptText, line.command, WriteReviewed, &writer);
         count += writer.count;
     }
     if (count == 0) LogText("  (none)");

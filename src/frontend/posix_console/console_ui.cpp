@@ -30,7 +30,7 @@ bool checking = false;        // entries are tested, not written
 int64_t startedAt = -1;       // milliseconds, when the first entry came
 int64_t lastDrawnAt = -1;
 uint32_t entriesSeen = 0;
-char currentName[NameBufferSize];
+char currentName[kNameBufferSize];
 volatile sig_atomic_t breakPressed = 0;
 
 // A few redraws a second are enough to see the line move.
@@ -101,7 +101,7 @@ void ClearProgress() {
     lastDrawnAt = -1;
 }
 
-bool NothingShown() { return g_settings.silentMode == 1; }
+bool NothingShown() { return sfxSettings.silentMode == 1; }
 
 // One line of input into out (size bytes, cut when longer, no line end). false at the
 // end of input or on an interrupted read. With echo off on a terminal the typed text is
@@ -159,7 +159,7 @@ void StartConsoleUi() {
     stdoutIsTerminal = isatty(STDOUT_FILENO) != 0;
     const char* term = getenv("TERM");
     colourErrors = isatty(STDERR_FILENO) != 0 && getenv("NO_COLOR") == nullptr &&
-                   !(term != nullptr && StrEqual(term, "dumb") == 0);
+                   !(term != nullptr && StrEqual(term, "dumb"));
     struct sigaction action = {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
@@ -311,7 +311,7 @@ void FinishAfterFatal() {
     StartConsoleUi();
     ClearProgress();
     // There is no dialog to close; only the temporary folder is left to remove.
-    if (g_settings.tempMode) RemoveTempFolder();
+    if (sfxSettings.tempMode) RemoveTempFolder();
 }
 
 bool AskPassword(int32_t kind, const char* name, char* out, int32_t size) {
@@ -337,11 +337,11 @@ int32_t AskNextVolume(char* name) {
     FormatShownN(question, sizeof(question),
             "%s: %s\nPress Enter to try again, type another name, or q to give up: ",
             MessageText(MsgVolumeAbsent), name);
-    char answer[NameBufferSize];
+    char answer[kNameBufferSize];
     if (!Ask(question, answer, sizeof(answer))) return 0;
     if (answer[0] == 0) return 1;
     if ((answer[0] == 'q' || answer[0] == 'Q') && answer[1] == 0) return 0;
-    StrCopyBounded(name, answer, NameBufferSize);
+    StrCopyBounded(name, answer, kNameBufferSize);
     return 1;
 }
 
@@ -355,7 +355,7 @@ void AskReplace(char* answer, char* name, uint32_t size, uint32_t dosTime) {
             name, size, MessageText(MsgBytes), MessageText(MsgModifiedOn), time.year, time.month,
             time.day, time.hour, time.minute, time.second);
     for (;;) {
-        char line[NameBufferSize];
+        char line[kNameBufferSize];
         if (!Ask(question, line, sizeof(line))) {
             SetReplaceAnswer(answer, kReplaceCancel, name);
             return;
@@ -379,13 +379,13 @@ void AskReplace(char* answer, char* name, uint32_t size, uint32_t dosTime) {
             SetReplaceAnswer(answer, kReplaceCancel, name);
             return;
         case 'r': {
-            char newName[NameBufferSize];
+            char newName[kNameBufferSize];
             if (!Ask("New name: ", newName, sizeof(newName))) {
                 SetReplaceAnswer(answer, kReplaceCancel, name);
                 return;
             }
             if (newName[0] == 0) break;  // nothing typed: ask again
-            StrCopyBounded(name, newName, NameBufferSize);
+            StrCopyBounded(name, newName, kNameBufferSize);
             SetReplaceAnswer(answer, kReplaceRename, name);
             return;
         }

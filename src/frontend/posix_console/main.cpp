@@ -72,15 +72,15 @@ int main(int argc, char** argv) {
     HandleInformationalAction(options, program);
     SetConsoleModes(options.quiet, options.action == ModuleAction::Check);
 
-    static char commandLine[4 * NameBufferSize];
+    static char commandLine[4 * kNameBufferSize];
     BuildCommandLine(argc, argv, options.firstLeft, commandLine, sizeof(commandLine));
     ParseCommandLine(commandLine);
-    g_settings.extractOnly = options.extractOnly;
+    sfxSettings.extractOnly = options.extractOnly;
 
-    if (!ModuleFileName(g_settings.moduleName, sizeof(g_settings.moduleName)))
-        StrCopyBounded(g_settings.moduleName, program, sizeof(g_settings.moduleName));
-    SetEnvironmentPath("sfxname", g_settings.moduleName);
-    LoadMessageTable(g_settings.moduleName);
+    if (!ModuleFileName(sfxSettings.moduleName, sizeof(sfxSettings.moduleName)))
+        StrCopyBounded(sfxSettings.moduleName, program, sizeof(sfxSettings.moduleName));
+    SetEnvironmentPath("sfxname", sfxSettings.moduleName);
+    LoadMessageTable(sfxSettings.moduleName);
 
     static ConsoleRun run = {};
     run.target = options.target;
@@ -96,13 +96,13 @@ int main(int argc, char** argv) {
     }
 
     // The script may end the start dialog in its early passes (a declined temporary mode).
-    char destination[NameBufferSize];
+    char destination[kNameBufferSize];
     if (OpenRun(frontEnd) && !run.start.ended && uiState.cancelState == 0 &&
         ChooseDestination(run, destination, sizeof(destination))) {
-        if (g_settings.extractOnly) LogLeftOut();
+        if (sfxSettings.extractOnly) LogLeftOut();
         InstallOutcome outcome = InstallRun(frontEnd, destination);
         if (outcome != InstallOutcome::FolderNotAccessible) {
-            char shown[NameBufferSize];
+            char shown[kNameBufferSize];
             GetCurrentFolder(shown, sizeof(shown));
             ShowConsoleSummary(shown, run.problem);
         }

@@ -54,7 +54,7 @@ void DetectLayout()
     }
     char layout[kTextSize];
     Translate("LTR", layout, sizeof(layout), "LTR", '$');
-    rightToLeft = StrEqual(layout, "RTL") == 0;
+    rightToLeft = StrEqual(layout, "RTL");
 }
 
 void LocalizeDialog(HWND window, const char* name)

@@ -22,7 +22,7 @@ bool AddFilterString(char* list, size_t size, size_t* used, const char* text) {
 }  // namespace
 
 bool ChooseFile(HWND owner, const char* title, char* name, const char* pattern) {
-    char filters[2 * NameBufferSize + MessageSlotSize + 8];
+    char filters[2 * kNameBufferSize + MessageSlotSize + 8];
     size_t used = 0;
     if (pattern != nullptr && pattern[0] != 0) {
         AddFilterString(filters, sizeof(filters), &used, pattern);
@@ -32,7 +32,7 @@ bool ChooseFile(HWND owner, const char* title, char* name, const char* pattern) 
     AddFilterString(filters, sizeof(filters), &used, "*");
     filters[used] = 0;
 
-    char folder[NameBufferSize];
+    char folder[kNameBufferSize];
     bool hasFolder = StrPBrk(name, "\\/:") != nullptr;
     if (hasFolder || GetCurrentDirectoryA(sizeof(folder), folder) == 0) folder[0] = 0;
 
@@ -43,7 +43,7 @@ bool ChooseFile(HWND owner, const char* title, char* name, const char* pattern) 
     chooser.hInstance = GetModuleHandleA(nullptr);
     chooser.lpstrFilter = filters;
     chooser.lpstrFile = name;
-    chooser.nMaxFile = NameBufferSize;
+    chooser.nMaxFile = kNameBufferSize;
     chooser.lpstrTitle = title;
     chooser.Flags = kChooserFlags;
     chooser.lpstrInitialDir = folder[0] != 0 ? folder : nullptr;

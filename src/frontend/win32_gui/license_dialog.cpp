@@ -18,17 +18,17 @@ protected:
         if (moduleResources.smallIcon != nullptr)
             SendMessageA(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(moduleResources.smallIcon));
         ShowPanelBitmap(Item(IDC_LICENSE_BITMAP));
-        RunScript(window_, g_settings.scriptText, ScriptPass::License);
-        if (g_settings.licenseText == nullptr) {
+        RunScript(window_, sfxSettings.scriptText, ScriptPass::License);
+        if (sfxSettings.licenseText == nullptr) {
             End(1);
             return TRUE;
         }
         if (licenseTextViewer != nullptr)
-            licenseTextViewer->ShowHtmlText(moduleResources.instance, Item(IDC_LICENSE_TEXT), g_settings.licenseText);
+            licenseTextViewer->ShowHtmlText(moduleResources.instance, Item(IDC_LICENSE_TEXT), sfxSettings.licenseText);
         else
-            SetDlgItemTextA(window_, IDC_LICENSE_TEXT, g_settings.licenseText);
-        MemFree(g_settings.licenseText);
-        g_settings.licenseText = nullptr;
+            SetDlgItemTextA(window_, IDC_LICENSE_TEXT, sfxSettings.licenseText);
+        MemFree(sfxSettings.licenseText);
+        sfxSettings.licenseText = nullptr;
         // The reader starts at the top of the text, with nothing selected; when the
         // browser shows the text, Accept takes the keyboard.
         HWND text = Item(IDC_LICENSE_TEXT);

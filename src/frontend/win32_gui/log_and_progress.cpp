@@ -102,7 +102,7 @@ void FinishAfterFatal() {
     // A dialog the user has already closed is not shown again.
     if (main != nullptr && uiState.cancelState != kCancelDialogEnded) {
         ShowWindow(main, SW_SHOWNORMAL);
-        if (g_settings.scriptLength == 0 && !startDialogState.logInUse)
+        if (sfxSettings.scriptLength == 0 && !startDialogState.logInUse)
             SendMessageA(main, WM_COMMAND, IDOK, 0);
         // Wait for Close or Cancel; the keyboard works as in the dialog's own loop.
         MSG message;
@@ -112,7 +112,7 @@ void FinishAfterFatal() {
             DispatchMessageA(&message);
         }
     }
-    if (g_settings.tempMode) RemoveTempFolder();
+    if (sfxSettings.tempMode) RemoveTempFolder();
 }
 
 bool AskRetryCancel(const char* text, const char* caption) {

@@ -73,11 +73,11 @@ int32_t RunStartDialog() {
 [[noreturn]] void MainRoutine() {
     InitLeadByteTable();
     ParseCommandLine(GetCommandLineA());
-    if (!ModuleFileName(g_settings.moduleName, sizeof(g_settings.moduleName))) g_settings.moduleName[0] = 0;
-    SetEnvironmentText("sfxname", g_settings.moduleName);
+    if (!ModuleFileName(sfxSettings.moduleName, sizeof(sfxSettings.moduleName))) sfxSettings.moduleName[0] = 0;
+    SetEnvironmentText("sfxname", sfxSettings.moduleName);
     LoadModuleResources();
     LoadUiComponents();
-    LoadMessageTable(g_settings.moduleName);
+    LoadMessageTable(sfxSettings.moduleName);
     DetectLayout();
 
     const int32_t exitCode = RunStartDialog();

@@ -24,14 +24,14 @@ protected:
     void OnCommand(int id, int) override {
         switch (id) {
         case IDC_VOLUME_BROWSE: {
-            char pattern[NameBufferSize];
+            char pattern[kNameBufferSize];
             StrCopyBounded(pattern, NameOfPath(volumeName_), sizeof(pattern));
             if (ChooseFile(window_, MessageText(MsgNextVolume), volumeName_, pattern))
                 SetDlgItemTextA(window_, IDC_VOLUME_NAME, volumeName_);
             break;
         }
         case IDOK:
-            GetDlgItemTextA(window_, IDC_VOLUME_NAME, volumeName_, NameBufferSize);
+            GetDlgItemTextA(window_, IDC_VOLUME_NAME, volumeName_, kNameBufferSize);
             End(1);
             break;
         case IDCANCEL:

@@ -52,7 +52,7 @@ public:
 
 protected:
     INT_PTR OnInitDialog() override {
-        char name[NameBufferSize];
+        char name[kNameBufferSize];
         StrCopyBounded(name, fileName_, sizeof(name));
         SlashesToBackslashes(name, nullptr, 0);
         SetDlgItemTextA(window_, IDC_REPLACE_NAME, name);

@@ -30,7 +30,7 @@ INT_PTR StartDialog::OnInitDialog() {
     ShowPanelBitmap(Item(IDC_START_BITMAP));
     ReplaceTextAreaWithRichEdit();
 
-    char folder[kSettingsTextSize];
+    char folder[kNameBufferSize];
     if (!GetCurrentFolder(folder, sizeof(folder))) folder[0] = 0;
     SetDlgItemTextA(window_, IDC_DESTINATION, folder);
     EnableAutoComplete(Item(IDC_DESTINATION));
@@ -41,14 +41,14 @@ INT_PTR StartDialog::OnInitDialog() {
         return TRUE;
     }
 
-    if (g_settings.silentMode == 2) EnableWindow(Item(IDC_DESTINATION), FALSE);
-    if (g_settings.tempMode) {
+    if (sfxSettings.silentMode == 2) EnableWindow(Item(IDC_DESTINATION), FALSE);
+    if (sfxSettings.tempMode) {
         EnableWindow(Item(IDC_BROWSE), FALSE);
         EnableWindow(Item(IDC_DESTINATION), FALSE);
     }
-    if (g_settings.silentMode != 0 && uiState.cancelState == 0) {
+    if (sfxSettings.silentMode != 0 && uiState.cancelState == 0) {
         // Mode 1 extracts before the dialog was ever shown; the others show it first.
-        if (g_settings.silentMode == 1)
+        if (sfxSettings.silentMode == 1)
             SendMessageA(window_, WM_COMMAND, IDOK, 0);
         else
             PostMessageA(window_, WM_COMMAND, IDOK, 0);
@@ -151,7 +151,7 @@ INT_PTR StartDialog::OnMessage(UINT message, WPARAM, LPARAM lParam) {
 void StartDialog::OnInstall() {
     // Install is disabled while extracting; a stray command must not start a second run.
     if (startDialogState.extracting) return;
-    char destination[kSettingsTextSize];
+    char destination[kNameBufferSize];
     GetDlgItemTextA(window_, IDC_DESTINATION, destination, sizeof(destination));
     if (startDialogState.finished) {
         if (startDialogState.fatalError) uiState.cancelState = kCancelDialogEnded;
@@ -185,7 +185,7 @@ void StartDialog::OnCancel() {
 }
 
 void StartDialog::OnBrowse() {
-    char folder[kSettingsTextSize];
+    char folder[kNameBufferSize];
     if (BrowseForFolder(window_, MessageText(MsgSelectDestination), folder))
         SetDlgItemTextA(window_, IDC_DESTINATION, folder);
 }

@@ -117,15 +117,15 @@ bool WriteAll(const char* path, const Text& text)
 bool SaveShellLink(const char* target, const char* description, const char* fileName, const char* arguments,
                    const char* icon)
 {
-    static char entryPath[NameBufferSize + 16];
+    static char entryPath[kNameBufferSize + 16];
     static char targetPath[kSystemPathSize];
     static char workPath[kSystemPathSize];
     static char iconPath[kSystemPathSize];
-    static char folder[NameBufferSize];
-    static char name[NameBufferSize];
+    static char folder[kNameBufferSize];
+    static char name[kNameBufferSize];
 
     // "<name>.lnk" is the Windows form; the desktop wants "<name>.desktop".
-    StrCopyBounded(entryPath, fileName, NameBufferSize);
+    StrCopyBounded(entryPath, fileName, kNameBufferSize);
     char* extension = ExtensionOf(entryPath);
     if (extension != nullptr && ExtEquals(entryPath, "lnk"))
         *extension = 0;
@@ -172,7 +172,7 @@ bool SaveShellLink(const char* target, const char* description, const char* file
     }
     // An icon file in the destination is named by its full path; other names are
     // taken as icon names of the desktop's theme.
-    static char iconName[NameBufferSize];
+    static char iconName[kNameBufferSize];
     if (icon != nullptr) {
         StrCopyBounded(iconName, icon, sizeof(iconName));
         if (FileExists(iconName, nullptr))

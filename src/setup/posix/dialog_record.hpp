@@ -5,13 +5,14 @@
 
 #include <cstdint>
 
+#include "foundation/strings.hpp"
+
 struct DialogRecord {
-    static const int32_t kTextSize = 1024;
     static const int32_t kMaxChoices = 16;
 
-    char caption[kTextSize];
-    char destination[kTextSize];                 // the destination box's text
-    char choices[kMaxChoices][kTextSize];        // the destination box's list; extras dropped
+    char caption[kNameBufferSize];
+    char destination[kNameBufferSize];                 // the destination box's text
+    char choices[kMaxChoices][kNameBufferSize];        // the destination box's list; extras dropped
     int32_t choiceCount;
     bool ended;                                  // EndDialogWith was called
     int32_t endResult;

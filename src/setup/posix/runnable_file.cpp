@@ -26,7 +26,7 @@ bool MakeRunnable(const char* path)
     if (getcwd(folder, sizeof(folder)) == nullptr)
         return false;
     size_t folderLength = StrLen(folder);
-    if (folderLength == 0 || StrEqualN(path, folder, folderLength) != 0 ||
+    if (folderLength == 0 || !StrEqualN(path, folder, folderLength) ||
         (folder[folderLength - 1] != '/' && path[folderLength] != '/'))
         return false;
     char head[4] = {0, 0, 0, 0};
@@ -35,7 +35,7 @@ bool MakeRunnable(const char* path)
         return false;
     ssize_t got = read(fd, head, sizeof(head));
     bool program = (got >= 2 && head[0] == '#' && head[1] == '!') ||
-                   (got == 4 && MemEqual(head, "\x7f" "ELF", 4) == 0);
+                   (got == 4 && MemEqual(head, "\x7f" "ELF", 4));
     bool changed = program && fchmod(fd, (info.st_mode & 07777) | S_IXUSR) == 0;
     close(fd);
     return changed;

@@ -112,7 +112,7 @@ bool FindEntry(const char* text, const char* valueName, const char** lineStart, 
     static char name[StorePathSize];
     for (const char* line = text; *line != 0;) {
         const char* p = DecodeField(line, '\t', name, sizeof(name));
-        bool match = *p == '\t' && StrEqual(name, valueName) == 0;
+        bool match = *p == '\t' && StrEqual(name, valueName);
         if (match)
             p = DecodeField(p + 1, '\n', data, dataSize);
         while (*p != 0 && *p != '\n')
@@ -168,7 +168,7 @@ void LoadStoreIndex()
     char path[StorePathSize];
     if (!StoreFile(path, "saved-paths"))
         path[0] = 0;
-    if (storeIndex.loaded && StrEqual(path, indexedStore) == 0)
+    if (storeIndex.loaded && StrEqual(path, indexedStore))
         return;
     DropStoreIndex();
     StrCopy(indexedStore, path);

@@ -17,13 +17,13 @@ DialogRecord* RecordOf(void* window)
 void SetWindowCaption(void* window, const char* text)
 {
     if (DialogRecord* record = RecordOf(window))
-        StrCopyBounded(record->caption, text, DialogRecord::kTextSize);
+        StrCopyBounded(record->caption, text, kNameBufferSize);
 }
 
 void SetDestinationText(void* dialog, const char* text)
 {
     if (DialogRecord* record = RecordOf(dialog))
-        StrCopyBounded(record->destination, text, DialogRecord::kTextSize);
+        StrCopyBounded(record->destination, text, kNameBufferSize);
 }
 
 void AddDestinationChoice(void* dialog, const char* text)
@@ -31,7 +31,7 @@ void AddDestinationChoice(void* dialog, const char* text)
     DialogRecord* record = RecordOf(dialog);
     if (record == nullptr || record->choiceCount < 0 || record->choiceCount >= DialogRecord::kMaxChoices)
         return;
-    StrCopyBounded(record->choices[record->choiceCount++], text, DialogRecord::kTextSize);
+    StrCopyBounded(record->choices[record->choiceCount++], text, kNameBufferSize);
 }
 
 bool AskYesNo(void* owner, const char* question, const char* caption)

@@ -41,8 +41,8 @@ bool XdgFolder(const char* variable, const char* fallback, char* out, size_t siz
 // The desktop as named in user-dirs.dirs (XDG_DESKTOP_DIR="$HOME/Desktop"), else ~/Desktop.
 bool DesktopFolder(char* out, size_t size)
 {
-    char config[NameBufferSize];
-    char dirsFile[NameBufferSize];
+    char config[kNameBufferSize];
+    char dirsFile[kNameBufferSize];
     const char* home = getenv("HOME");
     if (XdgFolder("XDG_CONFIG_HOME", ".config", config, sizeof(config)) &&
         Join(config, "user-dirs.dirs", dirsFile, sizeof(dirsFile))) {
@@ -54,17 +54,17 @@ bool DesktopFolder(char* out, size_t size)
             text[got > 0 ? got : 0] = 0;
             static const char key[] = "XDG_DESKTOP_DIR=\"";
             for (const char* line = text; *line != 0;) {
-                if (StrEqualN(line, key, sizeof(key) - 1) == 0) {
+                if (StrEqualN(line, key, sizeof(key) - 1)) {
                     const char* value = line + sizeof(key) - 1;
                     const char* end = value;
                     while (*end != 0 && *end != '"' && *end != '\n')
                         end++;
-                    char entry[NameBufferSize];
+                    char entry[kNameBufferSize];
                     size_t length = static_cast<size_t>(end - value);
                     if (length < sizeof(entry)) {
                         MemCopy(entry, value, length);
                         entry[length] = 0;
-                        if (StrEqualN(entry, "$HOME/", 6) == 0 && Join(home, entry + 6, out, size))
+                        if (StrEqualN(entry, "$HOME/", 6) && Join(home, entry + 6, out, size))
                             return true;
                         if (entry[0] == '/' && Join(entry, "", out, size))
                             return true;
@@ -88,17 +88,17 @@ void GetSpecialFolder(int32_t csidl, char* out)
     bool found = false;
     switch (csidl) {
     case CsidlDesktopDirectory:
-        found = DesktopFolder(out, NameBufferSize);
+        found = DesktopFolder(out, kNameBufferSize);
         break;
     case CsidlPrograms:
     case CsidlStartMenu:
-        found = XdgFolder("XDG_DATA_HOME", ".local/share", out, NameBufferSize) &&
-                StrLen(out) + 14 < NameBufferSize;
+        found = XdgFolder("XDG_DATA_HOME", ".local/share", out, kNameBufferSize) &&
+                StrLen(out) + 14 < kNameBufferSize;
         if (found)
             StrCat(out, "/applications");
         break;
     case CsidlStartup:
-        found = XdgFolder("XDG_CONFIG_HOME", ".config", out, NameBufferSize) && StrLen(out) + 11 < NameBufferSize;
+        found = XdgFolder("XDG_CONFIG_HOME", ".config", out, kNameBufferSize) && StrLen(out) + 11 < kNameBufferSize;
         if (found)
             StrCat(out, "/autostart");
         break;

@@ -48,7 +48,7 @@ bool SaveLink(const char* target, const char* description, const char* fileName,
         link->SetIconLocation(icon, 0);
     if (arguments != nullptr)
         link->SetArguments(arguments);
-    char folder[NameBufferSize];
+    char folder[kNameBufferSize];
     StrCopyBounded(folder, target, sizeof(folder));
     RemoveName(folder);
     if (folder[0] != 0)

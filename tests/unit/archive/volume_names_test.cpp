@@ -15,7 +15,7 @@ struct NameCase {
 };
 
 std::string Next(const std::string& name, bool oldScheme, bool* made = nullptr) {
-    char buffer[kVolumeNameSize];
+    char buffer[kNameBufferSize];
     strcpy(buffer, name.c_str());
     bool ok = MakeNextVolumeName(buffer, oldScheme);
     if (made != nullptr) *made = ok;

@@ -16,9 +16,9 @@ struct CommandLineCase {
 };
 
 void ResetCommandLineSettings() {
-    g_settings.commandTail[0] = 0;
-    g_settings.silentMode = 0;
-    g_settings.silentFromCommandLine = false;
+    sfxSettings.commandTail[0] = 0;
+    sfxSettings.silentMode = 0;
+    sfxSettings.silentFromCommandLine = false;
 }
 
 TEST(ParseCommandLine, TailAndSilentSwitch) {
@@ -44,9 +44,9 @@ TEST(ParseCommandLine, TailAndSilentSwitch) {
     for (const CommandLineCase& c : cases) {
         ResetCommandLineSettings();
         ParseCommandLine(c.line);
-        EXPECT_STREQ(g_settings.commandTail, c.tail) << c.line;
-        EXPECT_EQ(g_settings.silentMode, c.silent ? 1 : 0) << c.line;
-        EXPECT_EQ(g_settings.silentFromCommandLine, c.silent) << c.line;
+        EXPECT_STREQ(sfxSettings.commandTail, c.tail) << c.line;
+        EXPECT_EQ(sfxSettings.silentMode, c.silent ? 1 : 0) << c.line;
+        EXPECT_EQ(sfxSettings.silentFromCommandLine, c.silent) << c.line;
     }
     ResetCommandLineSettings();
 }
@@ -55,16 +55,16 @@ TEST(ParseCommandLine, LongTailIsCutToTheBuffer) {
     ResetCommandLineSettings();
     std::string line = "setup.exe " + std::string(5000, 'a') + " /s";
     ParseCommandLine(line.c_str());
-    EXPECT_EQ(std::string(g_settings.commandTail).size(), sizeof(g_settings.commandTail) - 1);
-    EXPECT_EQ(g_settings.commandTail[0], ' ');
+    EXPECT_EQ(std::string(sfxSettings.commandTail).size(), sizeof(sfxSettings.commandTail) - 1);
+    EXPECT_EQ(sfxSettings.commandTail[0], ' ');
     ResetCommandLineSettings();
 }
 
 TEST(ParseCommandLine, NoCommandLineLeavesTheTailEmpty) {
     ResetCommandLineSettings();
     ParseCommandLine(nullptr);
-    EXPECT_STREQ(g_settings.commandTail, "");
-    EXPECT_EQ(g_settings.silentMode, 0);
+    EXPECT_STREQ(sfxSettings.commandTail, "");
+    EXPECT_EQ(sfxSettings.silentMode, 0);
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 void ExtractionTest::SetUp() {
     Recorder().Reset();
     errorReporter.Reset();
-    g_settings.overwriteAll = false;
-    g_settings.skipExisting = false;
+    sfxSettings.overwriteAll = false;
+    sfxSettings.skipExisting = false;
     ASSERT_TRUE(dir.MakeFolder("in"));
     ASSERT_TRUE(dir.MakeFolder("a\\b\\dest"));
     oldCurrent = std::filesystem::current_path();

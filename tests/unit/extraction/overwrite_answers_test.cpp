@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ExtractionTest, OverwriteAllSetByTheScriptAsksNothing) {
     ASSERT_TRUE(DestWrite("a.txt", "old a"));
-    g_settings.overwriteAll = true;
+    sfxSettings.overwriteAll = true;
     EXPECT_EQ(0, Extract(TwoFiles()));
     EXPECT_EQ("new a", DestRead("a.txt"));
     EXPECT_TRUE(Recorder().prompts.empty());
@@ -53,7 +53,7 @@ TEST_F(ExtractionTest, OverwriteAllSetByTheScriptAsksNothing) {
 
 TEST_F(ExtractionTest, SkipExistingKeepsFilesWithoutAsking) {
     ASSERT_TRUE(DestWrite("a.txt", "old a"));
-    g_settings.skipExisting = true;
+    sfxSettings.skipExisting = true;
     EXPECT_EQ(0, Extract(TwoFiles()));
     EXPECT_EQ("old a", DestRead("a.txt"));
     EXPECT_EQ("new b", DestRead("b.txt"));

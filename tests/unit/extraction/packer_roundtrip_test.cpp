@@ -89,7 +89,7 @@ TEST_F(PackerRoundTrip, SolidCompressedFiles) {
 TEST_F(PackerRoundTrip, EncryptedFilesAskOnce) {
     for (int level : {0, 3}) {
         Recorder().Reset();
-        g_settings.overwriteAll = true;  // the second round finds the first round's files
+        sfxSettings.overwriteAll = true;  // the second round finds the first round's files
         PackOptions options;
         options.level = level;
         options.password = "secret";

@@ -18,7 +18,7 @@ bool AllZero(const void* memory, size_t size) {
 }
 
 TEST(WipeRunSecrets, ClearsTheKeptPasswordAndTheKeyCache) {
-    strcpy(g_settings.password, "secret");
+    strcpy(sfxSettings.password, "secret");
     KeyCacheEntry& entry = keyCache.entries[2];
     strcpy(entry.password, "secret");
     memset(entry.key, 0x5A, sizeof(entry.key));
@@ -27,7 +27,7 @@ TEST(WipeRunSecrets, ClearsTheKeptPasswordAndTheKeyCache) {
 
     WipeRunSecrets();
 
-    EXPECT_TRUE(AllZero(g_settings.password, sizeof(g_settings.password)));
+    EXPECT_TRUE(AllZero(sfxSettings.password, sizeof(sfxSettings.password)));
     EXPECT_TRUE(AllZero(&keyCache, sizeof(keyCache)));
 }
 

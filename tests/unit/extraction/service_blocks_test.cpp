@@ -145,7 +145,7 @@ TEST_F(ServiceBlocks, HostileStreamNamesReachNothingElse) {
                                     u":CON", u":..", u":x:y:z", u"evil", u""};
     for (const std::u16string& name : names) {
         errorReporter.Reset();
-        g_settings.overwriteAll = true;
+        sfxSettings.overwriteAll = true;
         Bytes archive = fixture::Archive({fixture::File("f", "F"), Stream(name, "bad"), fixture::File("g", "G")});
         EXPECT_EQ(3, Extract(archive)) << Recorder().Dump();
         EXPECT_EQ((Names{"f", "g"}), Outputs());
@@ -179,7 +179,7 @@ TEST_F(ServiceBlocks, WithoutStreamSupportTheDataIsOnlyChecked) {
     EXPECT_EQ((Names{"f", "g"}), Outputs());
 
     errorReporter.Reset();
-    g_settings.overwriteAll = true;
+    sfxSettings.overwriteAll = true;
     Entry stream = archive_bytes::ServiceEntry("STM", Bytes{'d', 'a', 't', 'a'});
     stream.extraData = Utf16(u":info");
     stream.dataCrc = 1;
@@ -211,7 +211,7 @@ TEST_F(ServiceBlocks, SecurityPartsDependOnThePrivilegeRequestedOnce) {
         ResetSecurityPrivilegeState();
         WithStreams(false, true);
         errorReporter.Reset();
-        g_settings.overwriteAll = true;
+        sfxSettings.overwriteAll = true;
         Bytes archive = fixture::Archive({fixture::File("f", "F"), Security(), fixture::Folder("dir"), Security()});
         EXPECT_EQ(0, Extract(archive)) << Recorder().Dump();
         EXPECT_EQ(1, calls.privilegeRequests);
@@ -247,7 +247,7 @@ TEST_F(ServiceBlocks, RefusedOrMalformedDescriptorIsAWarning) {
                                      0x02, 0, 0x40, 0, 0, 0, 0, 0}};
     for (const Bytes& data : malformed) {
         errorReporter.Reset();
-        g_settings.overwriteAll = true;
+        sfxSettings.overwriteAll = true;
         EXPECT_EQ(1, Extract(fixture::Archive({fixture::File("f", "F"), Security(data)})));
     }
     EXPECT_TRUE(calls.calls.empty());

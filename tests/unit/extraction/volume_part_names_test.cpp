@@ -30,7 +30,7 @@ uint32_t Crc(const std::string& text) { return archive_bytes::DataCrc(Bytes(text
 
 TEST_F(ExtractionTest, DamagedPartsNameTheFileAsItIsShown) {
     const std::string oemName = "caf\x82.bin";  // "café.bin" in the archive's code page
-    char shown[NameBufferSize];
+    char shown[kNameBufferSize];
     OemToAnsi(oemName.c_str(), shown, sizeof(shown));
     const std::string a(500, 'a'), b(600, 'b'), c(200, 'c');
     const int64_t size = static_cast<int64_t>(a.size() + b.size() + c.size());

@@ -117,10 +117,10 @@ TEST(NarrowAndWide, NamesTheNarrowCodePageHoldsRoundTrip)
 {
     const std::u16string names[] = {u"", u"setup.exe", u"caf\u00E9\\na\u00EFve \u00C5ngstr\u00F6m.txt"};
     for (const std::u16string& name : names) {
-        char narrow[NameBufferSize];
+        char narrow[kNameBufferSize];
         ASSERT_TRUE(WideToNarrow(W(name), narrow, sizeof(narrow)));
-        wchar16 back[NameBufferSize];
-        ASSERT_TRUE(NarrowToWide(narrow, back, NameBufferSize));
+        wchar16 back[kNameBufferSize];
+        ASSERT_TRUE(NarrowToWide(narrow, back, kNameBufferSize));
         EXPECT_EQ(FromWide(back), name);
     }
 }
@@ -128,13 +128,13 @@ TEST(NarrowAndWide, NamesTheNarrowCodePageHoldsRoundTrip)
 TEST(NarrowAndWide, ResultsThatDoNotFitLeaveAnEmptyDestination)
 {
     std::u16string longName(1500, u'a');
-    GuardedBuffer<char> narrow(NameBufferSize);
+    GuardedBuffer<char> narrow(kNameBufferSize);
     EXPECT_FALSE(WideToNarrow(W(longName), narrow.data(), narrow.size()));
     EXPECT_STREQ(narrow.data(), "");
     EXPECT_TRUE(narrow.GuardsIntact());
 
     std::string longNarrow(1500, 'b');
-    GuardedBuffer<wchar16> wide(NameBufferSize);
+    GuardedBuffer<wchar16> wide(kNameBufferSize);
     EXPECT_FALSE(NarrowToWide(longNarrow.c_str(), wide.data(), wide.size()));
     EXPECT_EQ(wide.data()[0], 0);
     EXPECT_TRUE(wide.GuardsIntact());
@@ -172,10 +172,10 @@ TEST(LittleEndianBytes, UnitsAsBytePairs)
 TEST(OemCodePage, ConvertsToAndFromTheNarrowForm)
 {
     // CP437: 0x82 e-acute, 0x90 E-acute, 0x81 u-umlaut, 0xE1 sharp s.
-    char buffer[NameBufferSize] = "caf\x82 \x81" "ber \xE1";
+    char buffer[kNameBufferSize] = "caf\x82 \x81" "ber \xE1";
     OemToAnsi(buffer, buffer, sizeof(buffer));  // in place
-    wchar16 wide[NameBufferSize];
-    ASSERT_TRUE(NarrowToWide(buffer, wide, NameBufferSize));
+    wchar16 wide[kNameBufferSize];
+    ASSERT_TRUE(NarrowToWide(buffer, wide, kNameBufferSize));
     EXPECT_EQ(FromWide(wide), u"caf\u00E9 \u00FCber \u00DF");
 
     AnsiToOem(buffer, buffer, sizeof(buffer));  // back, in place
@@ -194,16 +194,16 @@ TEST(OemCodePage, ConvertsToAndFromTheNarrowForm)
 
 TEST(OemCodePage, InPlaceConversionOfAFullBufferStaysInside)
 {
-    GuardedBuffer<char> buffer(NameBufferSize);
-    std::memset(buffer.data(), '\x82', NameBufferSize - 1);
-    buffer.data()[NameBufferSize - 1] = 0;
+    GuardedBuffer<char> buffer(kNameBufferSize);
+    std::memset(buffer.data(), '\x82', kNameBufferSize - 1);
+    buffer.data()[kNameBufferSize - 1] = 0;
     OemToAnsi(buffer.data(), buffer.data(), buffer.size());
     EXPECT_TRUE(buffer.GuardsIntact());
     size_t length = std::strlen(buffer.data());
-    ASSERT_LT(length, NameBufferSize);
+    ASSERT_LT(length, kNameBufferSize);
     // Only whole characters: every one of them decodes as e-acute.
-    wchar16 wide[NameBufferSize];
-    ASSERT_TRUE(NarrowToWide(buffer.data(), wide, NameBufferSize));
+    wchar16 wide[kNameBufferSize];
+    ASSERT_TRUE(NarrowToWide(buffer.data(), wide, kNameBufferSize));
     size_t count = WideLen(wide);
     EXPECT_EQ(count, NarrowIsUtf8() ? 511u : 1023u);
     for (size_t i = 0; i < count; i++)

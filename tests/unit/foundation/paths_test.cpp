@@ -120,14 +120,14 @@ TEST(Paths, GetFolderAndRemoveName)
         {"dir\\sub/file", "dir\\sub/"}, {"file", ""}, {"C:file", "C:"}, {"\\file", "\\"}, {"", ""}, {"dir\\", "dir\\"},
     };
     for (const FolderCase& c : folders) {
-        char dest[NameBufferSize];
+        char dest[kNameBufferSize];
         GetFolder(c.path, dest, sizeof(dest));
         EXPECT_STREQ(dest, c.folder) << c.path;
     }
     std::string longPath = std::string(1500, 'd') + "\\file";
-    GuardedBuffer<char> folder(NameBufferSize);
+    GuardedBuffer<char> folder(kNameBufferSize);
     GetFolder(longPath.c_str(), folder.data(), folder.size());
-    EXPECT_EQ(std::strlen(folder.data()), NameBufferSize - 1);
+    EXPECT_EQ(std::strlen(folder.data()), kNameBufferSize - 1);
     EXPECT_TRUE(folder.GuardsIntact());
 
     struct RemoveCase {
@@ -187,20 +187,20 @@ TEST(MakeSafeRelative, EveryTraversalFormComesOutRelative)
     };
     for (const Case& c : cases) {
         EXPECT_STREQ(MakeSafeRelative(c.name, nullptr), c.safe) << c.name;
-        char dest[NameBufferSize];
+        char dest[kNameBufferSize];
         const char* start = MakeSafeRelative(c.name, dest);
         EXPECT_STREQ(dest, c.safe) << c.name;
         EXPECT_EQ(start, c.name + std::strlen(c.name) - std::strlen(c.safe)) << c.name;
 
         // In the name's own buffer.
-        char own[NameBufferSize];
+        char own[kNameBufferSize];
         std::strcpy(own, c.name);
         MakeSafeRelative(own, own);
         EXPECT_STREQ(own, c.safe) << c.name;
 
         std::u16string wide = ToU16(c.name);
         EXPECT_EQ(FromWide(MakeSafeRelativeWide(W(wide), nullptr)), ToU16(c.safe)) << c.name;
-        wchar16 wideDest[NameBufferSize];
+        wchar16 wideDest[kNameBufferSize];
         MakeSafeRelativeWide(W(wide), wideDest);
         EXPECT_EQ(FromWide(wideDest), ToU16(c.safe)) << c.name;
     }
@@ -220,7 +220,7 @@ TEST(MakeSafeRelative, WideNamesWithDrivePrefixes)
         {u"\\\\srv\\\u0161are\\x", u"x"},
     };
     for (const Case& c : cases) {
-        wchar16 buffer[NameBufferSize];
+        wchar16 buffer[kNameBufferSize];
         WideCopy(buffer, W(c.name));
         MakeSafeRelativeWide(buffer, buffer);
         EXPECT_EQ(FromWide(buffer), c.safe);
@@ -230,14 +230,14 @@ TEST(MakeSafeRelative, WideNamesWithDrivePrefixes)
 TEST(MakeSafeRelative, LongNamesNeverOverflowTheDestination)
 {
     std::string longName = "..\\" + std::string(1500, 'a');
-    GuardedBuffer<char> dest(NameBufferSize);
+    GuardedBuffer<char> dest(kNameBufferSize);
     const char* start = MakeSafeRelative(longName.c_str(), dest.data());
     EXPECT_EQ(start, longName.c_str() + 3);
-    EXPECT_EQ(std::strlen(dest.data()), NameBufferSize - 1);
+    EXPECT_EQ(std::strlen(dest.data()), kNameBufferSize - 1);
     EXPECT_TRUE(dest.GuardsIntact());
 
     // A 1023-character name converted in its own buffer.
-    GuardedBuffer<char> own(NameBufferSize);
+    GuardedBuffer<char> own(kNameBufferSize);
     std::string name = "C:\\" + std::string(1020, 'b');
     std::strcpy(own.data(), name.c_str());
     MakeSafeRelative(own.data(), own.data());
@@ -245,9 +245,9 @@ TEST(MakeSafeRelative, LongNamesNeverOverflowTheDestination)
     EXPECT_TRUE(own.GuardsIntact());
 
     std::u16string longWide = u"C:\\" + std::u16string(2000, u'w');
-    GuardedBuffer<wchar16> wideDest(NameBufferSize);
+    GuardedBuffer<wchar16> wideDest(kNameBufferSize);
     MakeSafeRelativeWide(W(longWide), wideDest.data());
-    EXPECT_EQ(WideLen(wideDest.data()), NameBufferSize - 1);
+    EXPECT_EQ(WideLen(wideDest.data()), kNameBufferSize - 1);
     EXPECT_TRUE(wideDest.GuardsIntact());
 }
 
@@ -375,7 +375,7 @@ TEST(Paths, DriveLettersAndRoots)
         {"\\\\server", ""}, {"c:\\x", "c:\\"}, {"C:", "C:\\"}, {"dir\\x", ""}, {"\\x", ""}, {"", ""},
     };
     for (const Case& c : cases) {
-        char dest[NameBufferSize];
+        char dest[kNameBufferSize];
         std::strcpy(dest, "junk");
         RootOfPath(c.path, dest, sizeof(dest));
         EXPECT_STREQ(dest, c.root) << c.path;

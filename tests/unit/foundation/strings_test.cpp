@@ -52,24 +52,24 @@ TEST(ByteStrings, CopyReturnsTheEndOfWhatWasCopied)
     EXPECT_STREQ(bounded.data(), "abc");
 }
 
-TEST(ByteStrings, EqualityIsZeroOrMinusOne)
+TEST(ByteStrings, EqualityIsTrueOnlyForEqualBytes)
 {
     struct Case {
         const char* a;
         const char* b;
         size_t n;
-        int equal;
-        int equalN;
+        bool equal;
+        bool equalN;
     };
     const Case cases[] = {
-        {"a", "b", 1, -1, -1},
-        {"b", "a", 1, -1, -1},
-        {"", "", 5, 0, 0},
-        {"abc", "abc", 10, 0, 0},
-        {"abc", "abd", 2, -1, 0},
-        {"abc", "ab", 3, -1, -1},
-        {"ab", "abc", 2, -1, 0},
-        {"ABC", "abc", 3, -1, -1},
+        {"a", "b", 1, false, false},
+        {"b", "a", 1, false, false},
+        {"", "", 5, true, true},
+        {"abc", "abc", 10, true, true},
+        {"abc", "abd", 2, false, true},
+        {"abc", "ab", 3, false, false},
+        {"ab", "abc", 2, false, true},
+        {"ABC", "abc", 3, false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(StrEqual(c.a, c.b), c.equal) << c.a << " / " << c.b;
@@ -139,10 +139,10 @@ TEST(Memory, FillCopyMoveAndEqual)
     MemCopy(copy, "xyz", 4);
     EXPECT_STREQ(copy, "xyz");
 
-    EXPECT_EQ(MemEqual("abc", "abc", 3), 0);
-    EXPECT_EQ(MemEqual("abc", "abd", 3), -1);
-    EXPECT_EQ(MemEqual("abd", "abc", 3), -1);
-    EXPECT_EQ(MemEqual("abc", "xyz", 0), 0);
+    EXPECT_TRUE(MemEqual("abc", "abc", 3));
+    EXPECT_FALSE(MemEqual("abc", "abd", 3));
+    EXPECT_FALSE(MemEqual("abd", "abc", 3));
+    EXPECT_TRUE(MemEqual("abc", "xyz", 0));
 }
 
 TEST(WideStrings, Operations)

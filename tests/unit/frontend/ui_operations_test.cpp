@@ -67,7 +67,7 @@ TEST_F(UiOperationsTest, OverwriteAllAnswersYesAndClearsReadOnly) {
     ASSERT_TRUE(dir.WriteFile("old.txt", "old"));
     std::string name = dir.Join("old.txt");
     ASSERT_TRUE(SetAttributesOf(name.c_str(), nullptr, kAttrReadOnly));
-    g_settings.overwriteAll = true;
+    sfxSettings.overwriteAll = true;
     char buffer[1024];
     StrCopyBounded(buffer, name.c_str(), sizeof(buffer));
     char answer = 0;
@@ -93,7 +93,7 @@ TEST_F(UiOperationsTest, ReplaceAnswersFromTheScript) {
     AskReplace(&answer, name, 1, 0);  // decided by the setting now
     EXPECT_EQ(answer, kReplaceNo);
     EXPECT_EQ(Recorder().prompts.size(), 3u);
-    g_settings.skipExisting = false;
+    sfxSettings.skipExisting = false;
     AskReplace(&answer, name, 1, 0);  // nothing scripted: Cancel
     EXPECT_EQ(answer, kReplaceCancel);
     EXPECT_EQ(uiState.cancelState, kCancelByUser);

@@ -182,7 +182,7 @@ TEST(PackerVolumeNames, AgreeWithTheModule) {
     for (const char* name : names) {
         for (bool old : {false, true}) {
             std::string packer = name;
-            char module[kVolumeNameSize];
+            char module[kNameBufferSize];
             std::strcpy(module, name);
             for (int step = 0; step < 12; ++step) {
                 ASSERT_TRUE(MakeNextVolumeName(module, old));

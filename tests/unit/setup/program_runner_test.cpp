@@ -181,15 +181,15 @@ TEST_F(ScriptTest, SavedPathRoundTrip)
 {
     TempDir config;
     EnvGuard xdg("XDG_CONFIG_HOME", ToSystemPath(config.Path()).c_str());
-    std::strcpy(g_settings.scriptDestination, "C:\\Program Files\\App");
+    std::strcpy(sfxSettings.scriptDestination, "C:\\Program Files\\App");
     SaveChosenPath("D:\\Apps"); // SavePath off: nothing is kept
     EXPECT_FALSE(config.Exists("velmora-sfx\\saved-paths"));
 
-    g_settings.savePath = true;
+    sfxSettings.savePath = true;
     SaveChosenPath("D:\\Apps");
-    std::strcpy(g_settings.scriptDestination, "E:\\Other\tTab\nLine");
+    std::strcpy(sfxSettings.scriptDestination, "E:\\Other\tTab\nLine");
     SaveChosenPath("F:\\Odd\\");
-    std::strcpy(g_settings.scriptDestination, "C:\\Program Files\\App");
+    std::strcpy(sfxSettings.scriptDestination, "C:\\Program Files\\App");
     SaveChosenPath("D:\\Apps2"); // replaces the first value
 
     char path[1024] = "C:\\Program Files\\App";
@@ -206,7 +206,7 @@ TEST_F(ScriptTest, SavedPathRoundTrip)
     EXPECT_NE(store.find("C%%Program Files%App\tD:\\\\Apps2\n"), std::string::npos) << store;
     EXPECT_EQ(std::count(store.begin(), store.end(), '\n'), 2) << store;
 
-    g_settings.savePath = false;
+    sfxSettings.savePath = false;
     LoadSavedPath(path);
     EXPECT_STREQ(path, "D:\\Apps2");
     char again[1024] = "C:\\Program Files\\App";
@@ -234,10 +234,10 @@ TEST_F(ScriptTest, TempFolderIsRemovedOnlyWhenItIsThisRuns)
     {
         // Declined: nothing is removed.
         FolderGuard inside(ToSystemPath(temp.Join("QuzSFX0")));
-        g_settings.tempDeclined = true;
+        sfxSettings.tempDeclined = true;
         RemoveTempFolder();
         EXPECT_TRUE(temp.IsFolder("QuzSFX0"));
-        g_settings.tempDeclined = false;
+        sfxSettings.tempDeclined = false;
     }
     {
         FolderGuard inside(ToSystemPath(temp.Join("QuzSFX0")));
@@ -275,7 +275,7 @@ TEST_F(ScriptTest, TempFolderIsMadeAsItIsProposed)
 
     // Declined, or cancelled before Install: the empty folder goes, from wherever the run is.
     FolderGuard start(ToSystemPath(temp.Path()));
-    g_settings.tempDeclined = true;
+    sfxSettings.tempDeclined = true;
     RemoveTempFolder();
     EXPECT_EQ(temp.List(), std::vector<std::string>{"QuzSFX0"});
     EXPECT_FALSE(temp.Exists("elsewhere"));
@@ -286,7 +286,7 @@ TEST_F(ScriptTest, PresetupWaitsAndReceivesItsArguments)
     TempDir dest;
     WriteRecorder(dest, "prep");
     FolderGuard inside(ToSystemPath(dest.Path()));
-    std::strcpy(g_settings.commandTail, " /s /D=x");
+    std::strcpy(sfxSettings.commandTail, " /s /D=x");
     RunScript(nullptr, "Presetup=prep a \"b c\" x;touch${IFS}pwned $(touch pwned2)", ScriptPass::Presetup);
     EXPECT_EQ(dest.ReadFile("args.txt"), "a\nb c\nx;touch${IFS}pwned\n$(touch\npwned2)\n/s\n/D=x\n");
     EXPECT_FALSE(dest.Exists("pwned"));
@@ -309,7 +309,7 @@ TEST_F(ScriptTest, SetupWaitsInTemporaryMode)
     TempDir dest;
     WriteRecorder(dest, "setup.exe");
     FolderGuard inside(ToSystemPath(dest.Path()));
-    g_settings.tempMode = true;
+    sfxSettings.tempMode = true;
     TestDialog dialog;
     uiState.mainWindow = dialog.Window();
     RunScript(nullptr, "Setup=setup.exe /q", ScriptPass::Setup);

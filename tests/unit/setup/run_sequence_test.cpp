@@ -85,7 +85,7 @@ protected:
         for (const Entry& file : files) blocks.push_back(EntryBlock(file));
         Bytes bytes = SimpleArchive(blocks);
         ASSERT_TRUE(dir.WriteFile("setup.sfx", std::string(bytes.begin(), bytes.end())));
-        std::strcpy(g_settings.moduleName, dir.Join("setup.sfx").c_str());
+        std::strcpy(sfxSettings.moduleName, dir.Join("setup.sfx").c_str());
     }
 
     // The console's order: open, install into the proposed destination, finish.
@@ -120,7 +120,7 @@ TEST_F(RunSequence, AFullRunTakesEveryStepInOrder) {
     EXPECT_EQ(1, frontEnd.licenseQuestions);
     EXPECT_TRUE(dir.Exists("dest\\a.txt"));
     EXPECT_TRUE(frontEnd.summaries.empty());
-    EXPECT_EQ(nullptr, g_settings.scriptText);  // freed at the end
+    EXPECT_EQ(nullptr, sfxSettings.scriptText);  // freed at the end
 }
 
 TEST_F(RunSequence, WithoutAScriptOnlyTheDefaultTextAndTheInstallStepsRun) {
@@ -196,8 +196,8 @@ TEST_F(RunSequence, AFolderThatCannotBeEnteredEndsInstallWithAWarning) {
 
 TEST_F(RunSequence, TemporaryModeExtractsIntoATemporaryFolderAndRemovesIt) {
     WriteModule("TempMode\r\n", {Good("a.txt")});
-    g_settings.silentMode = 1;
-    g_settings.silentFromCommandLine = true;
+    sfxSettings.silentMode = 1;
+    sfxSettings.silentFromCommandLine = true;
     EXPECT_EQ(0, RunAll());
     EXPECT_EQ((Steps{RunStep::Init, RunStep::Display, RunStep::TempFolder, RunStep::Presetup, RunStep::Delete,
                      RunStep::Extraction, RunStep::Shortcuts, RunStep::Setup, RunStep::TempFolderRemoval}),
@@ -218,14 +218,14 @@ TEST_F(RunSequence, AStartThatCouldNotBeShownIsAFatalErrorWithoutSetup) {
 TEST_F(RunSequence, ExtractOnlyLeavesOutEveryPassThatActsOnTheSystem) {
     WriteModule("TempMode\r\nPresetup=prep.sh\r\nDelete=*.old\r\nSetup=setup.sh\r\n", {Good("a.txt")});
     ASSERT_TRUE(dir.WriteFile("dest\\keep.old", "stays"));
-    g_settings.silentMode = 1;
-    g_settings.silentFromCommandLine = true;
-    g_settings.extractOnly = true;
+    sfxSettings.silentMode = 1;
+    sfxSettings.silentFromCommandLine = true;
+    sfxSettings.extractOnly = true;
     EXPECT_EQ(0, RunAll());
     EXPECT_EQ((Steps{RunStep::Init, RunStep::Display, RunStep::Extraction}), frontEnd.steps);
     EXPECT_TRUE(dir.Exists("dest\\a.txt"));  // not in a temporary folder
     EXPECT_TRUE(dir.Exists("dest\\keep.old"));
-    EXPECT_FALSE(g_settings.tempMode);
+    EXPECT_FALSE(sfxSettings.tempMode);
     EXPECT_TRUE(std::filesystem::is_empty(ToSystemPath(dir.Join("tmp"))));
 }
 
@@ -255,6 +255,6 @@ TEST_F(RunSequence, ExamineRunShowsTheLastTitleAndWritesNothing) {
         EXPECT_EQ(0u, frontEnd.texts[0].rfind("title:Second ", 0)) << frontEnd.texts[0];
         EXPECT_EQ((Steps{RunStep::Extraction}), frontEnd.steps);
         EXPECT_TRUE(std::filesystem::is_empty(ToSystemPath(dir.Join("dest"))));
-        EXPECT_EQ(nullptr, g_settings.scriptText);
+        EXPECT_EQ(nullptr, sfxSettings.scriptText);
     }
 }

@@ -63,9 +63,9 @@ private:
 
 inline void ResetScriptState()
 {
-    MemFree(g_settings.displayText);
-    MemFree(g_settings.licenseText);
-    std::memset(&g_settings, 0, sizeof(g_settings));
+    MemFree(sfxSettings.displayText);
+    MemFree(sfxSettings.licenseText);
+    std::memset(&sfxSettings, 0, sizeof(sfxSettings));
     Recorder().Reset(); // clears the shared user-interface state too
 }
 

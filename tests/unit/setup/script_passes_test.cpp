@@ -17,7 +17,7 @@ const ScriptPass allPasses[] = {ScriptPass::Init,     ScriptPass::Display, Scrip
 
 std::string DisplayText()
 {
-    return g_settings.displayText != nullptr ? g_settings.displayText : "<null>";
+    return sfxSettings.displayText != nullptr ? sfxSettings.displayText : "<null>";
 }
 
 std::string ProgramFiles()
@@ -39,8 +39,8 @@ TEST_F(ScriptPasses, NoScriptDoesNothing)
     TestDialog dialog;
     for (ScriptPass pass : allPasses)
         RunScript(dialog.Window(), nullptr, pass);
-    EXPECT_EQ(g_settings.displayText, nullptr);
-    EXPECT_EQ(g_settings.silentMode, 0);
+    EXPECT_EQ(sfxSettings.displayText, nullptr);
+    EXPECT_EQ(sfxSettings.silentMode, 0);
     EXPECT_STREQ(dialog.record.caption, "");
     EXPECT_EQ(dialog.record.choiceCount, 0);
 }
@@ -125,7 +125,7 @@ TEST_F(ScriptPasses, PathForms)
         ResetScriptState();
         TestDialog dialog;
         RunScript(dialog.Window(), c.line, ScriptPass::Display);
-        EXPECT_EQ(std::string(g_settings.scriptDestination), c.destination) << c.line;
+        EXPECT_EQ(std::string(sfxSettings.scriptDestination), c.destination) << c.line;
         EXPECT_EQ(std::string(dialog.record.destination), c.destination) << c.line;
         EXPECT_EQ(dialog.Choices(), std::vector<std::string>{c.destination}) << c.line;
     }
@@ -152,9 +152,9 @@ TEST_F(ScriptPasses, SilentValues)
     for (const Case& c : cases) {
         for (ScriptPass pass : allPasses) {
             ResetScriptState();
-            g_settings.silentMode = c.before;
+            sfxSettings.silentMode = c.before;
             RunScript(nullptr, c.script, pass);
-            EXPECT_EQ(g_settings.silentMode, c.after) << c.script << " pass " << static_cast<int>(pass);
+            EXPECT_EQ(sfxSettings.silentMode, c.after) << c.script << " pass " << static_cast<int>(pass);
         }
     }
 }
@@ -171,11 +171,11 @@ TEST_F(ScriptPasses, OverwriteValues)
     };
     for (const Case& c : cases) {
         ResetScriptState();
-        g_settings.overwriteAll = true;
-        g_settings.skipExisting = true;
+        sfxSettings.overwriteAll = true;
+        sfxSettings.skipExisting = true;
         RunScript(nullptr, c.script, ScriptPass::Shortcuts);
-        EXPECT_EQ(g_settings.overwriteAll, c.overwriteAll) << c.script;
-        EXPECT_EQ(g_settings.skipExisting, c.skipExisting) << c.script;
+        EXPECT_EQ(sfxSettings.overwriteAll, c.overwriteAll) << c.script;
+        EXPECT_EQ(sfxSettings.skipExisting, c.skipExisting) << c.script;
     }
 }
 
@@ -183,15 +183,15 @@ TEST_F(ScriptPasses, TempModeSetsSilentInInitOnly)
 {
     const char* script = "Silent=0\r\nTempMode\r\n";
     RunScript(nullptr, script, ScriptPass::Init);
-    EXPECT_TRUE(g_settings.tempMode);
-    EXPECT_EQ(g_settings.silentMode, 2);
+    EXPECT_TRUE(sfxSettings.tempMode);
+    EXPECT_EQ(sfxSettings.silentMode, 2);
     RunScript(nullptr, script, ScriptPass::Display);
-    EXPECT_EQ(g_settings.silentMode, 0); // Silent=0 undoes it by the end of Display
+    EXPECT_EQ(sfxSettings.silentMode, 0); // Silent=0 undoes it by the end of Display
 
     ResetScriptState();
-    g_settings.silentMode = 1;
+    sfxSettings.silentMode = 1;
     RunScript(nullptr, "TempMode", ScriptPass::Init);
-    EXPECT_EQ(g_settings.silentMode, 1);
+    EXPECT_EQ(sfxSettings.silentMode, 1);
 }
 
 TEST_F(ScriptPasses, TempFolderProposesTheFirstFreeName)
@@ -228,7 +228,7 @@ TEST_F(ScriptPasses, TempModeQuestions)
         dialog.answers = {true};
         RunScript(dialog.Window(), c.script, ScriptPass::TempFolder);
         EXPECT_EQ(dialog.questions, std::vector<std::string>{c.asked}) << c.script;
-        EXPECT_FALSE(g_settings.tempDeclined);
+        EXPECT_FALSE(sfxSettings.tempDeclined);
         EXPECT_FALSE(dialog.record.ended);
     }
 }
@@ -240,7 +240,7 @@ TEST_F(ScriptPasses, TempModeAnsweredNoCancels)
     TestDialog dialog;
     dialog.answers = {false};
     RunScript(dialog.Window(), "TempMode=Install now?@Setup", ScriptPass::TempFolder);
-    EXPECT_TRUE(g_settings.tempDeclined);
+    EXPECT_TRUE(sfxSettings.tempDeclined);
     EXPECT_EQ(uiState.cancelState, 1);
     EXPECT_TRUE(dialog.record.ended);
     EXPECT_EQ(dialog.record.endResult, 1);
@@ -250,12 +250,12 @@ TEST_F(ScriptPasses, TempModeQuestionSkippedAfterSilentSwitch)
 {
     TempDir temp;
     EnvGuard tmpdir("TMPDIR", ToSystemPath(temp.Path()).c_str());
-    g_settings.silentMode = 1;
-    g_settings.silentFromCommandLine = true;
+    sfxSettings.silentMode = 1;
+    sfxSettings.silentFromCommandLine = true;
     TestDialog dialog;
     RunScript(dialog.Window(), "TempMode=Install now?@Setup", ScriptPass::TempFolder);
     EXPECT_TRUE(dialog.questions.empty());
-    EXPECT_FALSE(g_settings.tempDeclined);
+    EXPECT_FALSE(sfxSettings.tempDeclined);
 }
 
 TEST_F(ScriptPasses, LicenseTakesTheBlockAndTheCaption)
@@ -263,19 +263,19 @@ TEST_F(ScriptPasses, LicenseTakesTheBlockAndTheCaption)
     const char* script = "License=Terms\r\n{\r\nRead me  \r\n}\r\nLicense\r\n{\r\nSecond\r\n}\r\n";
     TestDialog dialog;
     RunScript(dialog.Window(), script, ScriptPass::Display);
-    EXPECT_EQ(g_settings.licenseText, nullptr);
+    EXPECT_EQ(sfxSettings.licenseText, nullptr);
     RunScript(dialog.Window(), script, ScriptPass::License);
-    ASSERT_NE(g_settings.licenseText, nullptr);
-    EXPECT_STREQ(g_settings.licenseText, "Second\r\n"); // the last License decides
+    ASSERT_NE(sfxSettings.licenseText, nullptr);
+    EXPECT_STREQ(sfxSettings.licenseText, "Second\r\n"); // the last License decides
     EXPECT_STREQ(dialog.record.caption, "Terms");       // an empty value keeps the caption
 }
 
 TEST_F(ScriptPasses, SavePathAndExtSign)
 {
     RunScript(nullptr, "SavePath\nExtSign=anything", ScriptPass::Display);
-    EXPECT_FALSE(g_settings.savePath);
+    EXPECT_FALSE(sfxSettings.savePath);
     RunScript(nullptr, "SavePath\nExtSign=anything", ScriptPass::Init);
-    EXPECT_TRUE(g_settings.savePath);
+    EXPECT_TRUE(sfxSettings.savePath);
 }
 
 TEST_F(ScriptPasses, RememberedDestinationIsProposedWithBoth)
@@ -297,7 +297,7 @@ TEST_F(ScriptPasses, RememberedDestinationIsProposedWithBoth)
     RunScript(second.Window(), script, ScriptPass::Init);
     RunScript(second.Window(), script, ScriptPass::Display);
     EXPECT_STREQ(second.record.destination, "D:\\Apps");
-    EXPECT_STREQ(g_settings.scriptDestination, "C:\\Program Files\\App");
+    EXPECT_STREQ(sfxSettings.scriptDestination, "C:\\Program Files\\App");
     EXPECT_EQ(second.Choices(), (std::vector<std::string>{"C:\\Program Files\\App", "D:\\Apps"}));
 
     // Without SavePath the remembered folder is not used.
