@@ -20,7 +20,9 @@ using Clock = std::chrono::steady_clock;
 const int kEntries = 100000;
 const int kPasses = 3;
 
-double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double Since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 Bytes ManyEntries() {
     Bytes out = Signature();
@@ -60,7 +62,8 @@ int main() {
         if (seconds < best) best = seconds;
     }
     printf("headers: %d file headers (%.1f MB) in %.3f s: %.0f headers/s, %.1f MB/s\n", kEntries,
-           static_cast<double>(many.size()) / 1e6, best, kEntries / best, static_cast<double>(many.size()) / 1e6 / best);
+           static_cast<double>(many.size()) / 1e6, best, kEntries / best,
+           static_cast<double>(many.size()) / 1e6 / best);
 
     Bytes module(524272, 0x90);
     PutBytes(module, SimpleArchive({EntryBlock(FileEntry("a", "b"))}));
@@ -70,7 +73,8 @@ int main() {
     for (int pass = 0; pass < kPasses; ++pass) {
         ArchiveFile archive;
         Clock::time_point start = Clock::now();
-        if (!archive.OpenAndLocate(modulePath.c_str(), nullptr) || archive.sfxOffset != 524272) return 1;
+        if (!archive.OpenAndLocate(modulePath.c_str(), nullptr) || archive.sfxOffset != 524272)
+            return 1;
         double seconds = Since(start);
         if (seconds < best) best = seconds;
     }

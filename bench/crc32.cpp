@@ -20,14 +20,14 @@ const size_t kBufferSize = 256u << 20;
 const int kPasses = 3;
 
 template <class F>
-double Measure(const char* name, const std::vector<uint8_t>& buffer, F crc)
-{
+double Measure(const char* name, const std::vector<uint8_t>& buffer, F crc) {
     double best = 1e30;
     uint32_t value = 0;
     for (int pass = 0; pass < kPasses; pass++) {
         auto start = std::chrono::steady_clock::now();
         value = crc(buffer.data(), buffer.size());
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (seconds < best) best = seconds;
     }
     std::printf("%-28s %10.0f MB/s   crc %08x\n", name, buffer.size() / best / 1e6, value);
@@ -36,8 +36,7 @@ double Measure(const char* name, const std::vector<uint8_t>& buffer, F crc)
 
 }  // namespace
 
-int main()
-{
+int main() {
     std::vector<uint8_t> buffer(kBufferSize);
     std::mt19937_64 rng(12345);
     for (size_t i = 0; i < kBufferSize; i += 8) {
@@ -48,7 +47,9 @@ int main()
     std::printf("CRC-32 over %zu MiB, best of %d\n", kBufferSize >> 20, kPasses);
 
     auto finished = [](auto function) {
-        return [function](const uint8_t* data, size_t size) { return ~function(0xFFFFFFFFu, data, (uint32_t)size); };
+        return [function](const uint8_t* data, size_t size) {
+            return ~function(0xFFFFFFFFu, data, (uint32_t)size);
+        };
     };
     Measure("bytewise (reference)", buffer, finished(Crc32Bytewise));
     Measure("slicing-by-8", buffer, finished(Crc32Slice8));

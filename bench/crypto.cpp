@@ -21,13 +21,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Since(Clock::time_point start)
-{
+double Since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void BenchDerivation()
-{
+void BenchDerivation() {
     const uint8_t salt[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     struct Case {
         const char* what;
@@ -46,7 +44,8 @@ void BenchDerivation()
         uint8_t key[16], iv[16];
         for (int run = 0; run < 5; run++) {
             auto start = Clock::now();
-            DeriveKey((const wchar16*)c.password.data(), (uint32_t)c.password.size(), salt, c.keepInput, key, iv);
+            DeriveKey((const wchar16*)c.password.data(), (uint32_t)c.password.size(), salt,
+                      c.keepInput, key, iv);
             best = std::min(best, Since(start));
         }
         std::printf("  %-30s %8.1f ms\n", c.what, best * 1e3);
@@ -64,8 +63,7 @@ void BenchDerivation()
 }
 
 // Runs argv with env added; returns wall seconds, or a negative value on failure.
-double RunChild(const std::vector<std::string>& args, const char* env)
-{
+double RunChild(const std::vector<std::string>& args, const char* env) {
     auto start = Clock::now();
     pid_t pid = fork();
     if (pid == 0) {
@@ -77,37 +75,37 @@ double RunChild(const std::vector<std::string>& args, const char* env)
         _exit(127);
     }
     int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    if (pid < 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
     return Since(start);
 }
 
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& data)
-{
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& data) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) return false;
     bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
     return std::fclose(f) == 0 && ok;
 }
 
-std::vector<uint8_t> ReadFile(const std::string& path)
-{
+std::vector<uint8_t> ReadFile(const std::string& path) {
     std::vector<uint8_t> data;
     FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) return data;
     uint8_t chunk[65536];
     size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) data.insert(data.end(), chunk, chunk + n);
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        data.insert(data.end(), chunk, chunk + n);
     std::fclose(f);
     return data;
 }
 
-void BenchDecryption()
-{
+void BenchDecryption() {
     const size_t size = 128u << 20;
     std::vector<uint8_t> plain(size);
     std::mt19937_64 rng(99);
     for (auto& b : plain) b = static_cast<uint8_t>(rng());
-    const uint8_t key[16] = {0x2b, 0x7e, 0x15, 0x16, 0x28, 0xae, 0xd2, 0xa6, 0xab, 0xf7, 0x15, 0x88, 0x09, 0xcf, 0x4f, 0x3c};
+    const uint8_t key[16] = {0x2b, 0x7e, 0x15, 0x16, 0x28, 0xae, 0xd2, 0xa6,
+                             0xab, 0xf7, 0x15, 0x88, 0x09, 0xcf, 0x4f, 0x3c};
     const uint8_t iv[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
     std::vector<uint8_t> encrypted = plain;
@@ -138,17 +136,20 @@ void BenchDecryption()
         std::printf("  openssl: cannot write %s\n", in.c_str());
     } else {
         // Timed runs discard the output; one more run writes it to check that both agree.
-        const std::vector<std::string> args = {"openssl", "enc", "-d", "-aes-128-cbc", "-nopad", "-K", ToHex(key, 16),
-                                               "-iv", ToHex(iv, 16), "-in", in, "-out", "/dev/null"};
+        const std::vector<std::string> args = {
+            "openssl",     "enc", "-d", "-aes-128-cbc", "-nopad",   "-K", ToHex(key, 16), "-iv",
+            ToHex(iv, 16), "-in", in,   "-out",         "/dev/null"};
         std::vector<std::string> checked = args;
         checked.back() = out;
-        const std::vector<std::string> empty = {"openssl", "enc", "-d", "-aes-128-cbc", "-nopad", "-K", ToHex(key, 16),
-                                                "-iv", ToHex(iv, 16), "-in", "/dev/null", "-out", "/dev/null"};
+        const std::vector<std::string> empty = {
+            "openssl", "enc",         "-d",  "-aes-128-cbc", "-nopad", "-K",       ToHex(key, 16),
+            "-iv",     ToHex(iv, 16), "-in", "/dev/null",    "-out",   "/dev/null"};
         struct Variant {
             const char* what;
             const char* env;
         };
-        // OPENSSL_ia32cap masks: bit 57 AES-NI, bit 41 SSSE3 (vector-permute AES), bit 33 PCLMULQDQ.
+        // OPENSSL_ia32cap masks: bit 57 AES-NI, bit 41 SSSE3 (vector-permute AES), bit 33
+        // PCLMULQDQ.
         const Variant variants[] = {
             {"openssl enc -d (default: AES-NI)", nullptr},
             {"openssl enc -d without AES-NI (vpaes)", "OPENSSL_ia32cap=~0x200000200000000"},
@@ -167,10 +168,12 @@ void BenchDecryption()
             // The start-up of the process is also shown taken out.
             unlink(out.c_str());
             bool same = RunChild(checked, v.env) >= 0 && ReadFile(out) == plain;
-            std::printf("  %-44s %8.0f MB/s (%.0f MB/s less start-up)%s\n", v.what, size / total / 1e6,
-                        size / std::max(total - startup, 1e-9) / 1e6, same ? "" : "   OUTPUT DIFFERS");
+            std::printf("  %-44s %8.0f MB/s (%.0f MB/s less start-up)%s\n", v.what,
+                        size / total / 1e6, size / std::max(total - startup, 1e-9) / 1e6,
+                        same ? "" : "   OUTPUT DIFFERS");
             // Our AES uses no processor extension: its fair anchor is openssl's table code.
-            if (v.env != nullptr && std::string(v.env).find("0x200020200000000") != std::string::npos)
+            if (v.env != nullptr &&
+                std::string(v.env).find("0x200020200000000") != std::string::npos)
                 ReportFigure("integrity", "AES-128-CBC decryption", size / best / 1e6, "MB/s",
                              "openssl, tables", size / std::max(total - startup, 1e-9) / 1e6, true);
         }
@@ -182,8 +185,7 @@ void BenchDecryption()
 
 }  // namespace
 
-int main()
-{
+int main() {
     BenchDerivation();
     BenchDecryption();
     return 0;

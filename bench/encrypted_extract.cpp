@@ -30,7 +30,9 @@ using Clock = std::chrono::steady_clock;
 const char kPassword[] = "bench password 1";
 const int kFiles = 1000;
 
-double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double Since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 // Processor time of this process: on a machine shared with other work it varies less
 // than the wall clock.
@@ -55,18 +57,20 @@ void BenchDerivation() {
         for (int run = 0; run < 5; run++) {
             auto start = Clock::now();
             double cpu = CpuSeconds();
-            DeriveKey(reinterpret_cast<const wchar16*>(units.data()), static_cast<uint32_t>(units.size()), salt,
-                      keepInput, key, iv);
+            DeriveKey(reinterpret_cast<const wchar16*>(units.data()),
+                      static_cast<uint32_t>(units.size()), salt, keepInput, key, iv);
             best = std::min(best, Since(start));
             bestCpu = std::min(bestCpu, CpuSeconds() - cpu);
         }
         std::printf("  %-34s %8.1f ms per derivation (%.1f ms processor time)\n",
-                    keepInput ? "version 36 (input kept)" : "version 29", best * 1e3, bestCpu * 1e3);
+                    keepInput ? "version 36 (input kept)" : "version 29", best * 1e3,
+                    bestCpu * 1e3);
     }
 }
 
 // Runs args in folder with input as standard input; output discarded.
-Timing Run(const std::vector<std::string>& args, const std::string& folder, const std::string& input) {
+Timing Run(const std::vector<std::string>& args, const std::string& folder,
+           const std::string& input) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return Timing{};
     auto start = Clock::now();
@@ -93,7 +97,8 @@ Timing Run(const std::vector<std::string>& args, const std::string& folder, cons
     close(pipeEnds[1]);
     int status = 0;
     rusage usage = {};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (pid < 0 || wait4(pid, &status, 0, &usage) < 0 || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
         return Timing{};
     Timing timing;
     timing.wall = Since(start);
@@ -110,7 +115,8 @@ std::string ReadAll(const fs::path& path) {
 // 1,000 files of 100 to 2,000 bytes of text in 10 folders.
 void MakeTree(const fs::path& tree) {
     std::mt19937 rng(1234);
-    const char* words[] = {"alpha ", "beta ", "gamma ", "delta ", "setup ", "module ", "volume ", "data "};
+    const char* words[] = {"alpha ", "beta ",   "gamma ",  "delta ",
+                           "setup ", "module ", "volume ", "data "};
     for (int i = 0; i < kFiles; i++) {
         fs::path folder = tree / ("folder" + std::to_string(i % 10));
         fs::create_directories(folder);
@@ -164,15 +170,20 @@ int main(int argc, char** argv) {
     const Case cases[] = {
         {"not encrypted", {}, runs},
         {"encrypted, one salt per run", {"-p", "--password-env", "BENCH_QUZ_PASSWORD"}, runs},
-        {"encrypted, --salt-per-file", {"-p", "--password-env", "BENCH_QUZ_PASSWORD", "--salt-per-file"}, 1},
+        {"encrypted, --salt-per-file",
+         {"-p", "--password-env", "BENCH_QUZ_PASSWORD", "--salt-per-file"},
+         1},
     };
-    std::printf("Native module extracting %d small files (-m3, the password typed as an input line), best of "
-                "the runs, wall clock and the module's processor time:\n",
-                kFiles);
+    std::printf(
+        "Native module extracting %d small files (-m3, the password typed as an input line), best "
+        "of "
+        "the runs, wall clock and the module's processor time:\n",
+        kFiles);
     Timing perRun, perFile;
     int status = 0;
     for (const Case& c : cases) {
-        const fs::path archive = root / "bench.quz", program = root / "bench.run", out = root / "out";
+        const fs::path archive = root / "bench.quz", program = root / "bench.run",
+                       out = root / "out";
         fs::remove(archive);
         fs::remove(program);
         std::vector<std::string> pack = {quzpack, "a", "-m3"};
@@ -181,7 +192,8 @@ int main(int argc, char** argv) {
         pack.push_back((tree / ".").string());
         Timing packed = Run(pack, "", "");
         if (packed.wall < 0 ||
-            Run({quzpack, "sfx", "-m", module, archive.string(), program.string()}, "", "").wall < 0) {
+            Run({quzpack, "sfx", "-m", module, archive.string(), program.string()}, "", "").wall <
+                0) {
             std::printf("  %-30s packing failed\n", c.what);
             status = 1;
             continue;
@@ -205,18 +217,21 @@ int main(int argc, char** argv) {
             status = 1;
             continue;
         }
-        std::printf("  %-30s %9.1f ms wall %9.1f ms processor  (%.3f ms per file; packing %.0f ms)%s\n", c.what,
-                    best.wall * 1e3, best.cpu * 1e3, best.wall * 1e3 / kFiles, packed.wall * 1e3,
-                    same ? "" : "   OUTPUT DIFFERS");
+        std::printf(
+            "  %-30s %9.1f ms wall %9.1f ms processor  (%.3f ms per file; packing %.0f ms)%s\n",
+            c.what, best.wall * 1e3, best.cpu * 1e3, best.wall * 1e3 / kFiles, packed.wall * 1e3,
+            same ? "" : "   OUTPUT DIFFERS");
         if (!same) status = 1;
         if (c.options.size() == 3) perRun = best;
         if (c.options.size() == 4) perFile = best;
     }
     if (perRun.wall > 0 && perFile.wall > 0)
-        std::printf("  a salt per file costs %.1f ms wall, %.1f ms processor, per further file (%d derivations "
-                    "instead of 1)\n",
-                    (perFile.wall - perRun.wall) * 1e3 / (kFiles - 1), (perFile.cpu - perRun.cpu) * 1e3 / (kFiles - 1),
-                    kFiles);
+        std::printf(
+            "  a salt per file costs %.1f ms wall, %.1f ms processor, per further file (%d "
+            "derivations "
+            "instead of 1)\n",
+            (perFile.wall - perRun.wall) * 1e3 / (kFiles - 1),
+            (perFile.cpu - perRun.cpu) * 1e3 / (kFiles - 1), kFiles);
     fs::remove_all(root);
     return status;
 }

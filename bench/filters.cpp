@@ -70,7 +70,8 @@ void RunProgram(FilterVm& vm, VmProgram& program, const Bytes& block, uint32_t r
     }
 }
 
-double DecodeSeconds(const Bytes& packed, size_t size, int runs, bool* exactOut, const Bytes& original) {
+double DecodeSeconds(const Bytes& packed, size_t size, int runs, bool* exactOut,
+                     const Bytes& original) {
     Bytes output(size);
     DataPipe pipe;
     LzDecoder decoder(&pipe);
@@ -120,13 +121,16 @@ int main(int argc, char** argv) {
                }
            }));
     report("X86Call", x86Block.size(), BestSeconds(runs, [&] {
-               for (int i = 0; i < reps; ++i) RunX86Filter(memory.data(), int32_t(x86Block.size()), 0, false);
+               for (int i = 0; i < reps; ++i)
+                   RunX86Filter(memory.data(), int32_t(x86Block.size()), 0, false);
            }));
     report("X86CallJump", x86Block.size(), BestSeconds(runs, [&] {
-               for (int i = 0; i < reps; ++i) RunX86Filter(memory.data(), int32_t(x86Block.size()), 0, true);
+               for (int i = 0; i < reps; ++i)
+                   RunX86Filter(memory.data(), int32_t(x86Block.size()), 0, true);
            }));
     report("ItaniumBranch", x86Block.size(), BestSeconds(runs, [&] {
-               for (int i = 0; i < reps; ++i) RunItaniumFilter(memory.data(), int32_t(x86Block.size()), 0);
+               for (int i = 0; i < reps; ++i)
+                   RunItaniumFilter(memory.data(), int32_t(x86Block.size()), 0);
            }));
     std::memcpy(memory.data(), copyBlock.data(), copyBlock.size());
     report("memcpy (0x1DFFF bytes)", copyBlock.size(), BestSeconds(runs, [&] {
@@ -136,16 +140,20 @@ int main(int argc, char** argv) {
                }
            }));
     report("ByteDelta (4 channels)", copyBlock.size(), BestSeconds(runs, [&] {
-               for (int i = 0; i < reps; ++i) RunByteDeltaFilter(memory.data(), int32_t(copyBlock.size()), 4);
+               for (int i = 0; i < reps; ++i)
+                   RunByteDeltaFilter(memory.data(), int32_t(copyBlock.size()), 4);
            }));
     report("RgbImage (row 3000)", copyBlock.size(), BestSeconds(runs, [&] {
-               for (int i = 0; i < reps; ++i) RunRgbFilter(memory.data(), int32_t(copyBlock.size()), 3000, 1);
+               for (int i = 0; i < reps; ++i)
+                   RunRgbFilter(memory.data(), int32_t(copyBlock.size()), 3000, 1);
            }));
     report("AudioPredict (2 channels)", copyBlock.size(), BestSeconds(runs, [&] {
-               for (int i = 0; i < reps; ++i) RunAudioFilter(memory.data(), int32_t(copyBlock.size()), 2);
+               for (int i = 0; i < reps; ++i)
+                   RunAudioFilter(memory.data(), int32_t(copyBlock.size()), 2);
            }));
     report("CaseRestore", copyBlock.size(), BestSeconds(runs, [&] {
-               for (int i = 0; i < reps; ++i) RunCaseRestoreFilter(memory.data(), int32_t(copyBlock.size()));
+               for (int i = 0; i < reps; ++i)
+                   RunCaseRestoreFilter(memory.data(), int32_t(copyBlock.size()));
            }));
 
     // ---- the machine: native command (recognised code) and the genuine program interpreted
@@ -158,7 +166,8 @@ int main(int argc, char** argv) {
     vm.PrepareProgram(genuine.data(), uint32_t(genuine.size()), &interpreted);
     const int vmReps = 5;
     auto reportVm = [&](const char* name, VmProgram& program) {
-        const double seconds = BestSeconds(runs, [&] { RunProgram(vm, program, x86Block, 0, vmReps); });
+        const double seconds =
+            BestSeconds(runs, [&] { RunProgram(vm, program, x86Block, 0, vmReps); });
         std::printf("  %-28s %8.1f MB/s\n", name, MBps(double(x86Block.size()) * vmReps, seconds));
     };
     reportVm("VM: X86CallJump native", native);
@@ -176,14 +185,19 @@ int main(int argc, char** argv) {
     filterOptions.filterBlocks = &blocks;
     const Bytes filterPacked = EncodeLz(filtered.data(), filtered.size(), filterOptions, nullptr);
     bool plainExact = false, filterExact = false;
-    const double plainSeconds = DecodeSeconds(plainPacked, sample.size(), runs, &plainExact, sample);
-    const double filterSeconds = DecodeSeconds(filterPacked, sample.size(), runs, &filterExact, sample);
+    const double plainSeconds =
+        DecodeSeconds(plainPacked, sample.size(), runs, &plainExact, sample);
+    const double filterSeconds =
+        DecodeSeconds(filterPacked, sample.size(), runs, &filterExact, sample);
     std::printf("LZ decode of %zu bytes of x86 code (level 3)\n", sample.size());
-    std::printf("  %-28s %8.1f MB/s  packed %zu%s\n", "without filter", MBps(double(sample.size()), plainSeconds),
-                plainPacked.size(), plainExact ? "" : "  OUTPUT DIFFERS");
-    std::printf("  %-28s %8.1f MB/s  packed %zu%s\n", "with x86 filter", MBps(double(sample.size()), filterSeconds),
-                filterPacked.size(), filterExact ? "" : "  OUTPUT DIFFERS");
-    std::printf("  filter decode time %+.1f%%, size %+.2f%%\n", (filterSeconds / plainSeconds - 1) * 100,
+    std::printf("  %-28s %8.1f MB/s  packed %zu%s\n", "without filter",
+                MBps(double(sample.size()), plainSeconds), plainPacked.size(),
+                plainExact ? "" : "  OUTPUT DIFFERS");
+    std::printf("  %-28s %8.1f MB/s  packed %zu%s\n", "with x86 filter",
+                MBps(double(sample.size()), filterSeconds), filterPacked.size(),
+                filterExact ? "" : "  OUTPUT DIFFERS");
+    std::printf("  filter decode time %+.1f%%, size %+.2f%%\n",
+                (filterSeconds / plainSeconds - 1) * 100,
                 (double(filterPacked.size()) / double(plainPacked.size()) - 1) * 100);
     // The filters' own share: copying each block into the machine and running it.
     const double filterOnly = BestSeconds(runs, [&] {
@@ -192,7 +206,8 @@ int main(int argc, char** argv) {
             RunX86Filter(vm.memory, int32_t(b.length), b.fileOffset, b.kind == X86CallJump);
         }
     });
-    std::printf("  filters alone (%zu blocks)  %8.1f MB/s, %.1f%% of the plain decode time\n", blocks.size(),
-                MBps(double(sample.size()), filterOnly), filterOnly / plainSeconds * 100);
+    std::printf("  filters alone (%zu blocks)  %8.1f MB/s, %.1f%% of the plain decode time\n",
+                blocks.size(), MBps(double(sample.size()), filterOnly),
+                filterOnly / plainSeconds * 100);
     return plainExact && filterExact ? 0 : 1;
 }

@@ -143,7 +143,8 @@ ToolFigures MeasureTool(const std::string& tool, const std::string& level, const
     ToolFigures figures;
     if (!Run("command -v " + tool + " >/dev/null 2>&1")) return figures;
     const std::string packed = scratch + "." + tool;
-    if (!Run(tool + " " + level + " -T1 -q -c '" + input + "' > '" + packed + "' 2>/dev/null")) return figures;
+    if (!Run(tool + " " + level + " -T1 -q -c '" + input + "' > '" + packed + "' 2>/dev/null"))
+        return figures;
     figures.available = true;
     figures.packedSize = ReadFile(packed).size();
     figures.decodeSeconds =
@@ -152,8 +153,12 @@ ToolFigures MeasureTool(const std::string& tool, const std::string& level, const
     return figures;
 }
 
-double MBps(size_t bytes, double seconds) { return seconds > 0 ? double(bytes) / 1e6 / seconds : 0; }
-double Percent(size_t packed, size_t original) { return original ? 100.0 * double(packed) / double(original) : 0; }
+double MBps(size_t bytes, double seconds) {
+    return seconds > 0 ? double(bytes) / 1e6 / seconds : 0;
+}
+double Percent(size_t packed, size_t original) {
+    return original ? 100.0 * double(packed) / double(original) : 0;
+}
 
 void BenchFile(const std::string& path, int runs) {
     const Bytes original = ReadFile(path);
@@ -162,7 +167,8 @@ void BenchFile(const std::string& path, int runs) {
         return;
     }
     std::printf("\n== %s: %zu bytes\n", path.c_str(), original.size());
-    std::printf("%-14s %10s %8s %12s %12s\n", "coder", "packed", "ratio%", "encode MB/s", "decode MB/s");
+    std::printf("%-14s %10s %8s %12s %12s\n", "coder", "packed", "ratio%", "encode MB/s",
+                "decode MB/s");
 
     const std::string corpus = path.find("text") != std::string::npos     ? "text"
                                : path.find("binary") != std::string::npos ? "binaries"
@@ -174,10 +180,11 @@ void BenchFile(const std::string& path, int runs) {
         LzEncoderOptions options;
         options.level = level;
         options.stats = &stats;
-        const double encodeSeconds =
-            BestSeconds(1, [&] { packed = EncodeLz(original.data(), original.size(), options, nullptr); });
+        const double encodeSeconds = BestSeconds(
+            1, [&] { packed = EncodeLz(original.data(), original.size(), options, nullptr); });
         const DecodeFigures decode = DecodeOurs(packed, original, runs);
-        std::printf("%-14s %10zu %8.2f %12.2f %12.1f%s\n", ("ours -m" + std::to_string(level)).c_str(), packed.size(),
+        std::printf("%-14s %10zu %8.2f %12.2f %12.1f%s\n",
+                    ("ours -m" + std::to_string(level)).c_str(), packed.size(),
                     Percent(packed.size(), original.size()), MBps(original.size(), encodeSeconds),
                     MBps(original.size(), decode.seconds), decode.exact ? "" : "  OUTPUT DIFFERS");
         if (level == 3) {
@@ -186,23 +193,30 @@ void BenchFile(const std::string& path, int runs) {
             oursPercent = Percent(packed.size(), original.size());
         }
         if (level == 5)
-            std::printf("%-14s decoder heap %zu bytes (window + input buffer + object), growth while decoding %zu\n",
-                        "", decode.decoderHeap, decode.heapGrowthWhileDecoding);
+            std::printf(
+                "%-14s decoder heap %zu bytes (window + input buffer + object), growth while "
+                "decoding %zu\n",
+                "", decode.decoderHeap, decode.heapGrowthWhileDecoding);
     }
 #ifdef HAVE_ZLIB
     for (int level : {6, 9}) {
         Bytes packed;
-        const double encodeSeconds = BestSeconds(1, [&] { packed = GzipCompress(original, level); });
+        const double encodeSeconds =
+            BestSeconds(1, [&] { packed = GzipCompress(original, level); });
         bool exact = false;
         const double decodeSeconds = GzipDecodeSeconds(packed, original, runs, &exact);
-        std::printf("%-14s %10zu %8.2f %12.2f %12.1f%s\n", ("zlib gzip -" + std::to_string(level)).c_str(),
-                    packed.size(), Percent(packed.size(), original.size()), MBps(original.size(), encodeSeconds),
+        std::printf("%-14s %10zu %8.2f %12.2f %12.1f%s\n",
+                    ("zlib gzip -" + std::to_string(level)).c_str(), packed.size(),
+                    Percent(packed.size(), original.size()), MBps(original.size(), encodeSeconds),
                     MBps(original.size(), decodeSeconds), exact ? "" : "  OUTPUT DIFFERS");
         if (level == 6) {
             const std::string area = "LZ, " + corpus;
-            ReportFigure(area.c_str(), "decode -m3", oursDecode, "MB/s", "zlib -6 decode", MBps(original.size(), decodeSeconds), true);
-            ReportFigure(area.c_str(), "encode -m3", oursEncode, "MB/s", "zlib -6 encode", MBps(original.size(), encodeSeconds), true);
-            ReportFigure(area.c_str(), "size -m3", oursPercent, "% of input", "zlib -6", Percent(packed.size(), original.size()), false);
+            ReportFigure(area.c_str(), "decode -m3", oursDecode, "MB/s", "zlib -6 decode",
+                         MBps(original.size(), decodeSeconds), true);
+            ReportFigure(area.c_str(), "encode -m3", oursEncode, "MB/s", "zlib -6 encode",
+                         MBps(original.size(), encodeSeconds), true);
+            ReportFigure(area.c_str(), "size -m3", oursPercent, "% of input", "zlib -6",
+                         Percent(packed.size(), original.size()), false);
         }
     }
 #else
@@ -221,7 +235,8 @@ void BenchFile(const std::string& path, int runs) {
             continue;
         }
         std::printf("%-14s %10zu %8.2f %12s %12.1f\n", t.label, figures.packedSize,
-                    Percent(figures.packedSize, original.size()), "-", MBps(original.size(), figures.decodeSeconds));
+                    Percent(figures.packedSize, original.size()), "-",
+                    MBps(original.size(), figures.decodeSeconds));
     }
 }
 
@@ -237,7 +252,9 @@ int main(int argc, char** argv) {
     for (const std::string& file : files) BenchFile(file, runs);
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("\npeak resident size of the benchmark process: %ld KiB (corpus and packed copies included)\n",
-                usage.ru_maxrss);
+    std::printf(
+        "\npeak resident size of the benchmark process: %ld KiB (corpus and packed copies "
+        "included)\n",
+        usage.ru_maxrss);
     return 0;
 }

@@ -41,11 +41,13 @@ Bytes ReadFile(const std::string& path) {
 // CPU seconds of this process and of its finished children (the tools): on a machine
 // shared with other work, CPU time varies far less than wall time.
 double CpuSeconds() {
-    struct rusage self {}, children {};
+    struct rusage self {
+    }, children{};
     getrusage(RUSAGE_SELF, &self);
     getrusage(RUSAGE_CHILDREN, &children);
     auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(self.ru_utime) + seconds(self.ru_stime) + seconds(children.ru_utime) + seconds(children.ru_stime);
+    return seconds(self.ru_utime) + seconds(self.ru_stime) + seconds(children.ru_utime) +
+           seconds(children.ru_stime);
 }
 
 template <class F>
@@ -94,27 +96,36 @@ DecodeFigures DecodeOurs(const Bytes& packed, const Bytes& original, int runs) {
 
 bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
 
-double MBps(size_t bytes, double seconds) { return seconds > 0 ? double(bytes) / 1e6 / seconds : 0; }
-double Percent(size_t packed, size_t original) { return original ? 100.0 * double(packed) / double(original) : 0; }
-
-void Row(const std::string& label, size_t packed, size_t original, double encodeSeconds, double decodeSeconds,
-         const std::string& note) {
-    std::printf("%-18s %10zu %7.2f %9.2f %9.2f  %s\n", label.c_str(), packed, Percent(packed, original),
-                MBps(original, encodeSeconds), MBps(original, decodeSeconds), note.c_str());
+double MBps(size_t bytes, double seconds) {
+    return seconds > 0 ? double(bytes) / 1e6 / seconds : 0;
+}
+double Percent(size_t packed, size_t original) {
+    return original ? 100.0 * double(packed) / double(original) : 0;
 }
 
-void MeasureTool(const std::string& label, const std::string& compress, const std::string& decompress,
-                 const std::string& input, size_t originalSize, int runs) {
+void Row(const std::string& label, size_t packed, size_t original, double encodeSeconds,
+         double decodeSeconds, const std::string& note) {
+    std::printf("%-18s %10zu %7.2f %9.2f %9.2f  %s\n", label.c_str(), packed,
+                Percent(packed, original), MBps(original, encodeSeconds),
+                MBps(original, decodeSeconds), note.c_str());
+}
+
+void MeasureTool(const std::string& label, const std::string& compress,
+                 const std::string& decompress, const std::string& input, size_t originalSize,
+                 int runs) {
     const std::string packed = "/tmp/bench_ppmd_" + std::to_string(getpid()) + ".packed";
     if (!Run("command -v " + compress.substr(0, compress.find(' ')) + " >/dev/null 2>&1")) {
         std::printf("%-18s not available\n", label.c_str());
         return;
     }
-    const double encodeSeconds = BestSeconds(1, [&] { Run(compress + " < '" + input + "' > '" + packed + "'"); });
+    const double encodeSeconds =
+        BestSeconds(1, [&] { Run(compress + " < '" + input + "' > '" + packed + "'"); });
     const size_t size = ReadFile(packed).size();
-    const double decodeSeconds = BestSeconds(runs, [&] { Run(decompress + " < '" + packed + "' > /dev/null"); });
+    const double decodeSeconds =
+        BestSeconds(runs, [&] { Run(decompress + " < '" + packed + "' > /dev/null"); });
     std::remove(packed.c_str());
-    Row(label, size, originalSize, encodeSeconds, decodeSeconds, "(whole tool runs, reading and writing pipes)");
+    Row(label, size, originalSize, encodeSeconds, decodeSeconds,
+        "(whole tool runs, reading and writing pipes)");
 }
 
 void BenchFile(const std::string& path, int runs) {
@@ -124,7 +135,8 @@ void BenchFile(const std::string& path, int runs) {
         return;
     }
     std::printf("\n== %s: %zu bytes\n", path.c_str(), original.size());
-    std::printf("%-18s %10s %7s %9s %9s  %s\n", "coder", "packed", "ratio%", "enc MB/s", "dec MB/s", "decoder memory");
+    std::printf("%-18s %10s %7s %9s %9s  %s\n", "coder", "packed", "ratio%", "enc MB/s", "dec MB/s",
+                "decoder memory");
     const struct {
         int order;
         uint32_t megabytes;
@@ -135,19 +147,21 @@ void BenchFile(const std::string& path, int runs) {
         ppmd.megabytes = s.megabytes;
         Bytes packed;
         PpmdEncodeStats stats;
-        const double encodeSeconds =
-            BestSeconds(1, [&] { packed = EncodePpmd(original.data(), original.size(), ppmd, nullptr, &stats); });
+        const double encodeSeconds = BestSeconds(1, [&] {
+            packed = EncodePpmd(original.data(), original.size(), ppmd, nullptr, &stats);
+        });
         const DecodeFigures decode = DecodeOurs(packed, original, runs);
         char note[160];
         std::snprintf(note, sizeof note, "%.1f MiB (model heap %u MiB), %u restarts%s",
                       double(decode.decoderHeap) / 1048576.0, stats.megabytes, stats.restarts,
                       decode.exact ? "" : "  OUTPUT DIFFERS");
-        Row("ours PPMd " + std::to_string(s.order) + ":" + std::to_string(s.megabytes), packed.size(), original.size(),
-            encodeSeconds, decode.seconds, note);
+        Row("ours PPMd " + std::to_string(s.order) + ":" + std::to_string(s.megabytes),
+            packed.size(), original.size(), encodeSeconds, decode.seconds, note);
     }
     {
         Bytes packed;
-        const double encodeSeconds = BestSeconds(1, [&] { packed = EncodeLz(original.data(), original.size(), 3, nullptr); });
+        const double encodeSeconds = BestSeconds(
+            1, [&] { packed = EncodeLz(original.data(), original.size(), 3, nullptr); });
         const DecodeFigures decode = DecodeOurs(packed, original, runs);
         char note[96];
         std::snprintf(note, sizeof note, "%.1f MiB%s", double(decode.decoderHeap) / 1048576.0,
@@ -166,14 +180,17 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) files.push_back(argv[i]);
     if (files.empty()) files = {"build/corpus/text.bin", "build/corpus/binary.bin"};
     const int runs = Runs();
-    std::printf("PPMd benchmark: best of %d decode runs; MB = 10^6 bytes of output per CPU second (user +\n"
-                "system, of this process or of the tool), which a shared machine disturbs far less than\n"
-                "wall time\n",
-                runs);
+    std::printf(
+        "PPMd benchmark: best of %d decode runs; MB = 10^6 bytes of output per CPU second (user +\n"
+        "system, of this process or of the tool), which a shared machine disturbs far less than\n"
+        "wall time\n",
+        runs);
     for (const std::string& file : files) BenchFile(file, runs);
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("\npeak resident size of the benchmark process: %ld KiB (corpus and packed copies included)\n",
-                usage.ru_maxrss);
+    std::printf(
+        "\npeak resident size of the benchmark process: %ld KiB (corpus and packed copies "
+        "included)\n",
+        usage.ru_maxrss);
     return 0;
 }

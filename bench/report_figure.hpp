@@ -6,8 +6,8 @@
 // reader compares first.
 #include <cstdio>
 
-inline void ReportFigure(const char* area, const char* what, double ours, const char* unit, const char* anchor,
-                         double anchorValue, bool higherIsBetter) {
+inline void ReportFigure(const char* area, const char* what, double ours, const char* unit,
+                         const char* anchor, double anchorValue, bool higherIsBetter) {
     std::printf("@figure %s|%s|%.3f|%s|%s|%.3f|%s\n", area, what, ours, unit, anchor, anchorValue,
                 higherIsBetter ? "higher" : "lower");
 }

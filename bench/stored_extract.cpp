@@ -102,7 +102,8 @@ double Time(const fs::path& out, int runs, const std::function<void()>& body) {
         sync();
         auto start = std::chrono::steady_clock::now();
         body();
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         best = std::min(best, seconds);
     }
     return best;
@@ -116,7 +117,8 @@ void ExtractInProcess(const fs::path& module, const fs::path& out) {
     StartExtraction(ToModulePath(fs::absolute(module).string()).c_str());
     fs::current_path(before);
     if (errorReporter.exitCode != 0) {
-        std::fprintf(stderr, "extraction ended with %d\n%s", errorReporter.exitCode, Recorder().Dump().c_str());
+        std::fprintf(stderr, "extraction ended with %d\n%s", errorReporter.exitCode,
+                     Recorder().Dump().c_str());
         std::exit(1);
     }
 }
@@ -141,10 +143,14 @@ int main(int argc, char** argv) {
     options.work = fs::temp_directory_path() / "velmora_stored_extract_bench";
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--big-mib" && i + 1 < argc) options.bigMiB = std::stoull(argv[++i]);
-        else if (arg == "--files" && i + 1 < argc) options.files = std::stoi(argv[++i]);
-        else if (arg == "--runs" && i + 1 < argc) options.runs = std::stoi(argv[++i]);
-        else options.work = arg;
+        if (arg == "--big-mib" && i + 1 < argc)
+            options.bigMiB = std::stoull(argv[++i]);
+        else if (arg == "--files" && i + 1 < argc)
+            options.files = std::stoi(argv[++i]);
+        else if (arg == "--runs" && i + 1 < argc)
+            options.runs = std::stoi(argv[++i]);
+        else
+            options.work = arg;
     }
     fs::path tools = fs::read_symlink("/proc/self/exe").parent_path();
     fs::path quzpack = tools / "quzpack";
@@ -167,22 +173,30 @@ int main(int argc, char** argv) {
         const char* name;
         std::string folder;
     };
-    for (const Set& set : {Set{"one large stored file", "big"}, Set{"small stored files", "small"}}) {
+    for (const Set& set :
+         {Set{"one large stored file", "big"}, Set{"small stored files", "small"}}) {
         fs::path src = w / set.folder;
         fs::path archive = w / (set.folder + ".quz");
         fs::path module = w / (set.folder + ".run");
         fs::path tarFile = w / (set.folder + ".tar");
         fs::path out = w / "out";
-        Run(Quote(quzpack) + " a -f -m0 " + Quote(archive) + " " + Quote(src / ".") + " >/dev/null");
+        Run(Quote(quzpack) + " a -f -m0 " + Quote(archive) + " " + Quote(src / ".") +
+            " >/dev/null");
         Run("tar -cf " + Quote(tarFile) + " -C " + Quote(src) + " .");
-        if (haveSfx) Run(Quote(quzpack) + " sfx -f -m " + Quote(sfx) + " " + Quote(archive) + " " + Quote(module) + " >/dev/null");
+        if (haveSfx)
+            Run(Quote(quzpack) + " sfx -f -m " + Quote(sfx) + " " + Quote(archive) + " " +
+                Quote(module) + " >/dev/null");
 
         double tModule = Time(out, options.runs, [&] { ExtractInProcess(archive, out); });
         double tSfx = 0;
         if (haveSfx)
-            tSfx = Time(out, options.runs, [&] { Run("cd " + Quote(out) + " && " + Quote(module) + " -s >/dev/null"); });
-        double tCp = Time(out, options.runs, [&] { Run("cp -r " + Quote(src / ".") + " " + Quote(out)); });
-        double tTar = Time(out, options.runs, [&] { Run("tar -xf " + Quote(tarFile) + " -C " + Quote(out)); });
+            tSfx = Time(out, options.runs, [&] {
+                Run("cd " + Quote(out) + " && " + Quote(module) + " -s >/dev/null");
+            });
+        double tCp =
+            Time(out, options.runs, [&] { Run("cp -r " + Quote(src / ".") + " " + Quote(out)); });
+        double tTar = Time(out, options.runs,
+                           [&] { Run("tar -xf " + Quote(tarFile) + " -C " + Quote(out)); });
         Report(set.name, TreeBytes(src), tModule, tSfx, tCp, tTar);
         std::fflush(stdout);
     }

@@ -52,8 +52,8 @@ void MakeWritable(const fs::path& path) {
 // Empties the destination, read-only entries included.
 void EmptyDestination(const fs::path& dest) {
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(dest, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(dest, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_symlink()) MakeWritable(it->path());
     }
     for (const auto& entry : fs::directory_iterator(dest, ec)) fs::remove_all(entry.path(), ec);
@@ -69,11 +69,12 @@ void RemoveScratch() {
 // Everything under the root must be the module's folder or lie inside the destination.
 void CheckNothingOutside(const Scratch& s) {
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(s.root, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(s.root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         std::string relative = fs::relative(it->path(), s.root).generic_string();
         bool allowed = relative == "in" || relative == "in/setup.sfx" || relative == "a" ||
-                       relative == "a/b" || relative == "a/b/dest" || relative.rfind("a/b/dest/", 0) == 0;
+                       relative == "a/b" || relative == "a/b/dest" ||
+                       relative.rfind("a/b/dest/", 0) == 0;
         if (!allowed) {
             std::fprintf(stderr, "created outside the destination: %s\n", relative.c_str());
             std::abort();

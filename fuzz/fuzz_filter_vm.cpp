@@ -23,13 +23,16 @@
 
 namespace {
 
-uint32_t Read32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Read32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 void CheckOutput(const VmProgram& program) {
     if (uint64_t(program.outputPosition) + program.outputSize >= kVmMemorySize) std::abort();
 }
 
-void RunOn(FilterVm& vm, VmProgram& program, const uint8_t* block, uint32_t blockSize, uint32_t r0, uint32_t r1) {
+void RunOn(FilterVm& vm, VmProgram& program, const uint8_t* block, uint32_t blockSize, uint32_t r0,
+           uint32_t r1) {
     for (uint32_t& r : program.initRegisters) r = 0;
     program.initRegisters[0] = r0;
     program.initRegisters[1] = r1;
@@ -66,14 +69,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (kind != 0) {
         const std::vector<uint8_t> standard = filterprograms::StandardProgramCode(kind);
         vm.PrepareProgram(standard.data(), uint32_t(standard.size()), &program);
-        if (program.commands[0].opcode != VmNative) std::abort();  // fitted code is always recognised
+        if (program.commands[0].opcode != VmNative)
+            std::abort();  // fitted code is always recognised
     } else {
         vm.PrepareProgram(code, uint32_t(codeLength), &program);
     }
     RunOn(vm, program, block, blockSize, r0, r1);
     const bool neutralised = program.commands[0].opcode == VmRet && kind == 0;
     RunOn(vm, program, block, blockSize, r1, r0);
-    if (neutralised && (program.outputPosition != 0 || program.outputSize != (blockSize & kVmMemoryMask))) {
+    if (neutralised &&
+        (program.outputPosition != 0 || program.outputSize != (blockSize & kVmMemoryMask))) {
         // A ret-only program hands on the block whole (unless it does not fit the memory).
         if (blockSize < kVmMemorySize) std::abort();
     }
@@ -84,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint32_t decodePos = r0 & 0x3FFFFF;
         const uint32_t flushedPos = r1 & 0x3FFFFF;
         for (int round = 0; round < 2; ++round) {
-            if (!set.AddFilterRecord(data[1], data + 3, uint32_t(size - 3), decodePos, flushedPos)) break;
+            if (!set.AddFilterRecord(data[1], data + 3, uint32_t(size - 3), decodePos, flushedPos))
+                break;
         }
         for (int32_t i = 0; i < set.pendingFilters.count; ++i) {
             FilterEntry* entry = set.pendingFilters[i];

@@ -49,7 +49,8 @@ void WalkBlocks(ArchiveFile& archive) {
         if (archive.currentType == BlockType::Service && archive.serviceHeader.method == 0x30) {
             GrowArray<uint8_t> data;
             UnpackServiceData(archive, &data, nullptr);
-            Check(data.count >= 0 && static_cast<uint32_t>(data.count) <= archive.serviceHeader.unpackedSize,
+            Check(data.count >= 0 &&
+                      static_cast<uint32_t>(data.count) <= archive.serviceHeader.unpackedSize,
                   "service data within its size");
         }
         archive.SkipToNextBlock();

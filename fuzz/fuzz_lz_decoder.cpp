@@ -28,8 +28,8 @@ void CheckRead(DataPipe*, uint32_t asked, int32_t delivered) {
 
 uint32_t Read16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 
-void DecodeOne(LzDecoder& decoder, DataPipe& pipe, const uint8_t* packed, size_t packedSize, uint32_t expected,
-               bool solid, uint32_t method) {
+void DecodeOne(LzDecoder& decoder, DataPipe& pipe, const uint8_t* packed, size_t packedSize,
+               uint32_t expected, bool solid, uint32_t method) {
     // Exactly the file's size and not initialised: a write past it is an overflow the
     // sanitizer sees.
     std::unique_ptr<uint8_t[]> output(new uint8_t[expected > 0 ? expected : 1]);
@@ -62,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     decoder.InitWindow();
     DecodeOne(decoder, pipe, packed, firstPacked, firstSize, false, method);
     if (flags & 1)
-        DecodeOne(decoder, pipe, packed + firstPacked, packedSize - firstPacked, secondSize, (flags & 2) != 0, method);
+        DecodeOne(decoder, pipe, packed + firstPacked, packedSize - firstPacked, secondSize,
+                  (flags & 2) != 0, method);
     return 0;
 }

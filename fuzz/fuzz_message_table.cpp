@@ -15,23 +15,21 @@
 
 namespace {
 
-void Check(bool condition, const char* what)
-{
+void Check(bool condition, const char* what) {
     if (!condition) {
         fprintf(stderr, "invariant broken: %s\n", what);
         abort();
     }
 }
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    if (size > static_cast<size_t>(kTableMaxSize))
-        return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > static_cast<size_t>(kTableMaxSize)) return 0;
     bool stop = false;
     const int32_t at = ScanForTableMarker(data, static_cast<int32_t>(size), &stop);
-    Check(at < 0 || (stop && at + kTableSearchOverlap <= static_cast<int32_t>(size)), "marker inside the step");
+    Check(at < 0 || (stop && at + kTableSearchOverlap <= static_cast<int32_t>(size)),
+          "marker inside the step");
 
     std::vector<char> table(data, data + size);
     table.push_back('\0');
@@ -45,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const TranslationSlot& slot : slots) {
         for (uint32_t outSize : {1u, 8u, 256u}) {
             std::vector<char> out(outSize);
-            Translate(slot.source.c_str(), out.data(), outSize, slot.context.empty() ? nullptr : slot.context.c_str(),
+            Translate(slot.source.c_str(), out.data(), outSize,
+                      slot.context.empty() ? nullptr : slot.context.c_str(),
                       slot.context.empty() ? 's' : '$');
             Check(std::memchr(out.data(), 0, outSize) != nullptr, "translation terminated");
         }

@@ -29,8 +29,8 @@ void CheckRead(DataPipe*, uint32_t asked, int32_t delivered) {
 
 uint32_t Read16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 
-void DecodeOne(LzDecoder& decoder, DataPipe& pipe, const uint8_t* packed, size_t packedSize, uint32_t expected,
-               bool solid) {
+void DecodeOne(LzDecoder& decoder, DataPipe& pipe, const uint8_t* packed, size_t packedSize,
+               uint32_t expected, bool solid) {
     std::unique_ptr<uint8_t[]> output(new uint8_t[expected > 0 ? expected : 1]);
     pipe.Reset();
     pipe.readObserver = CheckRead;
@@ -60,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     decoder.InitWindow();
     DecodeOne(decoder, pipe, packed.data(), firstPacked, firstSize, false);
     if (flags & 1)
-        DecodeOne(decoder, pipe, packed.data() + firstPacked, packed.size() - firstPacked, secondSize, (flags & 2) != 0);
+        DecodeOne(decoder, pipe, packed.data() + firstPacked, packed.size() - firstPacked,
+                  secondSize, (flags & 2) != 0);
     return 0;
 }

@@ -19,27 +19,24 @@
 
 namespace {
 
-void Check(bool condition, const char* what)
-{
+void Check(bool condition, const char* what) {
     if (!condition) {
         fprintf(stderr, "invariant broken: %s\n", what);
         abort();
     }
 }
 
-void ResetSettings()
-{
+void ResetSettings() {
     MemFree(sfxSettings.displayText);
     MemFree(sfxSettings.licenseText);
     memset(&sfxSettings, 0, sizeof(sfxSettings));
 }
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
-    const char* script = text.c_str(); // ends at the first zero byte, as a comment does
+    const char* script = text.c_str();  // ends at the first zero byte, as a comment does
 
     static char name[ScriptTextSize];
     static char value[ScriptTextSize];
@@ -48,17 +45,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const char* pos = script; pos != nullptr;) {
         bool hasValue = false;
         const char* next = ReadScriptLine(pos, name, value, &hasValue);
-        Check(next == nullptr || (next > pos && next <= end), "a line moves forward inside the text");
-        Check(memchr(name, 0, sizeof(name)) != nullptr && memchr(value, 0, sizeof(value)) != nullptr,
-              "name and value stay terminated");
+        Check(next == nullptr || (next > pos && next <= end),
+              "a line moves forward inside the text");
+        Check(
+            memchr(name, 0, sizeof(name)) != nullptr && memchr(value, 0, sizeof(value)) != nullptr,
+            "name and value stay terminated");
         if (next != nullptr) {
             const char* p = value;
             for (uint32_t i = 0; i < ScriptParameterCount; i++) {
                 p = SplitParameter(p, parameter);
-                Check(memchr(parameter, 0, sizeof(parameter)) != nullptr, "parameters stay terminated");
+                Check(memchr(parameter, 0, sizeof(parameter)) != nullptr,
+                      "parameters stay terminated");
             }
             char* block = ReadBlock(next);
-            Check(block != nullptr && strlen(block) < ScriptBlockSize, "blocks stay inside their size");
+            Check(block != nullptr && strlen(block) < ScriptBlockSize,
+                  "blocks stay inside their size");
             UnescapeText(block);
             MemFree(block);
         }
@@ -69,11 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ResetSettings();
     DialogRecord dialog;
     memset(&dialog, 0, sizeof(dialog));
-    for (ScriptPass pass : {ScriptPass::Init, ScriptPass::Display, ScriptPass::License, ScriptPass::TempFolder})
+    for (ScriptPass pass :
+         {ScriptPass::Init, ScriptPass::Display, ScriptPass::License, ScriptPass::TempFolder})
         RunScript(&dialog, script, pass);
-    Check(memchr(sfxSettings.scriptDestination, 0, sizeof(sfxSettings.scriptDestination)) != nullptr,
-          "the proposed destination stays terminated");
-    Check(memchr(dialog.caption, 0, sizeof(dialog.caption)) != nullptr, "the caption stays terminated");
+    Check(
+        memchr(sfxSettings.scriptDestination, 0, sizeof(sfxSettings.scriptDestination)) != nullptr,
+        "the proposed destination stays terminated");
+    Check(memchr(dialog.caption, 0, sizeof(dialog.caption)) != nullptr,
+          "the caption stays terminated");
     // TempMode made a folder in the system's temporary folder, as a run does; a run ends
     // by removing it, and so does every input here.
     RemoveTempFolder();

@@ -13,7 +13,8 @@ namespace {
 // The signature "Quz!" 1A 07 00, kept complemented and read through volatile so that the
 // compiler cannot fold it back: the module's own file must not contain the signature, or
 // the search would find this constant before the archive appended to the module.
-const volatile uint8_t kSignatureComplement[kSignatureSize] = {0xAE, 0x8A, 0x85, 0xDE, 0xE5, 0xF8, 0xFF};
+const volatile uint8_t kSignatureComplement[kSignatureSize] = {0xAE, 0x8A, 0x85, 0xDE,
+                                                               0xE5, 0xF8, 0xFF};
 
 // The search window reads the buffer size less 16 bytes after the first 7.
 
@@ -136,7 +137,8 @@ bool ArchiveFile::OpenAndLocate(const char* archiveName, const wchar16* archiveW
 
 bool ArchiveFile::LocateArchive(bool tolerateBadMainCrc) {
     uint8_t kSignature[kSignatureSize];
-    for (int32_t i = 0; i < kSignatureSize; ++i) kSignature[i] = static_cast<uint8_t>(~kSignatureComplement[i]);
+    for (int32_t i = 0; i < kSignatureSize; ++i)
+        kSignature[i] = static_cast<uint8_t>(~kSignatureComplement[i]);
     if (ReadFully(*this, signatureBuffer, kSignatureSize) < kSignatureSize) return false;
     sfxOffset = 0;
     if (!MemEqual(signatureBuffer, kSignature, kSignatureSize)) {

@@ -60,10 +60,10 @@ struct EntryHeader {
     uint32_t packedSizeHigh;
     uint32_t unpackedSizeHigh;
 
-    char name[kNameBufferSize];           // OEM code page, terminated
-    wchar16 wideName[kNameBufferSize];   // UTF-16, empty without a Unicode form
+    char name[kNameBufferSize];         // OEM code page, terminated
+    wchar16 wideName[kNameBufferSize];  // UTF-16, empty without a Unicode form
 
-    uint8_t* extraData;    // owned (MemAlloc), null when empty
+    uint8_t* extraData;  // owned (MemAlloc), null when empty
     int32_t extraDataSize;
 
     uint8_t salt[kSaltSize];
@@ -148,7 +148,7 @@ public:
     // ---- fields ----
     AesCipher* headerCipher;  // owned; made on the first encrypted header
     uint8_t headerSalt[kSaltSize];
-    DataPipe servicePipe;     // unpacks service data (comments, security, streams)
+    DataPipe servicePipe;  // unpacks service data (comments, security, streams)
     char password[kPasswordBufferSize];
 
     uint8_t signatureBuffer[kSignatureSize];
@@ -178,4 +178,3 @@ public:
     // there is reported when the blocks are read for real, not twice.
     bool lookingAhead;
 };
-

@@ -20,8 +20,8 @@ void LogArchiveMessage(uint32_t id, const char* argument);
 // the common part) into header. false: a field the block needs lies beyond the
 // bytes read (the header is damaged). On success *check is the header check
 // computed over the bytes the block's flags say it covers.
-bool DecodeEntryBlock(ArchiveFile& archive, HeaderReader& reader, EntryHeader& header,
-                      bool isFile, uint16_t* check);
+bool DecodeEntryBlock(ArchiveFile& archive, HeaderReader& reader, EntryHeader& header, bool isFile,
+                      uint16_t* check);
 
 // The 32-bit MS-DOS date and time into a DateTime (sub-second part 0).
 void DecodeDosTime(uint32_t dosTime, struct DateTime* out);

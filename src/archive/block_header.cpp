@@ -80,7 +80,8 @@ int32_t ArchiveFile::ReadBlockHeader() {
     if (!IsOpen()) return 0;
     int64_t previousNext = nextBlock;
     blockStart = Tell();
-    bool encrypted = encryptedHeaders && blockStart >= static_cast<int64_t>(sfxOffset) + kFirstEncryptedBlock;
+    bool encrypted =
+        encryptedHeaders && blockStart >= static_cast<int64_t>(sfxOffset) + kFirstEncryptedBlock;
     if (encrypted) {
         if (ReadFully(*this, headerSalt, kSaltSize) < kSaltSize) return 0;
         if (!KeyHeaderCipher(*this)) {
@@ -114,8 +115,9 @@ int32_t ArchiveFile::ReadBlockHeader() {
         return 0;
     }
 
-    bool oldCommentPart = blockType == BlockType::OldComment ||
-                          (blockType == BlockType::Main && (blockFlags & MainFlag::OldComment) != 0);
+    bool oldCommentPart =
+        blockType == BlockType::OldComment ||
+        (blockType == BlockType::Main && (blockFlags & MainFlag::OldComment) != 0);
     int32_t rest = oldCommentPart ? kOldCommentFixedPart : headerSize - kCommonHeaderSize;
     if (reader.Read(rest) < rest) {
         if (encrypted) return FailEncryptedHeader(*this);
@@ -132,49 +134,49 @@ int32_t ArchiveFile::ReadBlockHeader() {
     uint16_t entryCheck = 0;
 
     switch (blockType) {
-        case BlockType::Main:
-            masterHeader.headerCrc = headerCrc;
-            masterHeader.blockType = blockType;
-            masterHeader.blockFlags = blockFlags;
-            masterHeader.headerSize = headerSize;
-            DecodeMainHeader(reader, masterHeader);
-            break;
-        case BlockType::File:
-        case BlockType::Service: {
-            EntryHeader& entry = blockType == BlockType::File ? fileHeader : serviceHeader;
-            entry.Clear();
-            entry.headerCrc = headerCrc;
-            entry.blockType = blockType;
-            entry.blockFlags = blockFlags;
-            entry.headerSize = headerSize;
-            // The header holds no name yet, so damage is reported with "???".
-            if (!DecodeEntryBlock(*this, reader, entry, blockType == BlockType::File, &entryCheck)) {
+    case BlockType::Main:
+        masterHeader.headerCrc = headerCrc;
+        masterHeader.blockType = blockType;
+        masterHeader.blockFlags = blockFlags;
+        masterHeader.headerSize = headerSize;
+        DecodeMainHeader(reader, masterHeader);
+        break;
+    case BlockType::File:
+    case BlockType::Service: {
+        EntryHeader& entry = blockType == BlockType::File ? fileHeader : serviceHeader;
+        entry.Clear();
+        entry.headerCrc = headerCrc;
+        entry.blockType = blockType;
+        entry.blockFlags = blockFlags;
+        entry.headerSize = headerSize;
+        // The header holds no name yet, so damage is reported with "???".
+        if (!DecodeEntryBlock(*this, reader, entry, blockType == BlockType::File, &entryCheck)) {
+            currentType = blockType;
+            if (encrypted) return FailEncryptedHeader(*this);
+            ReportCorruptHeader(*this);
+            return 0;
+        }
+        entryChecked = true;
+        break;
+    }
+    case BlockType::End:
+        endBlock.headerCrc = headerCrc;
+        endBlock.blockType = blockType;
+        endBlock.blockFlags = blockFlags;
+        DecodeEndBlock(reader, endBlock);
+        break;
+    default:
+        if ((blockFlags & kBlockHasDataSize) != 0) {
+            uint32_t dataSize = reader.Get32();
+            if (reader.Overrun()) {
                 currentType = blockType;
                 if (encrypted) return FailEncryptedHeader(*this);
                 ReportCorruptHeader(*this);
                 return 0;
             }
-            entryChecked = true;
-            break;
+            nextBlock += dataSize;
         }
-        case BlockType::End:
-            endBlock.headerCrc = headerCrc;
-            endBlock.blockType = blockType;
-            endBlock.blockFlags = blockFlags;
-            DecodeEndBlock(reader, endBlock);
-            break;
-        default:
-            if ((blockFlags & kBlockHasDataSize) != 0) {
-                uint32_t dataSize = reader.Get32();
-                if (reader.Overrun()) {
-                    currentType = blockType;
-                    if (encrypted) return FailEncryptedHeader(*this);
-                    ReportCorruptHeader(*this);
-                    return 0;
-                }
-                nextBlock += dataSize;
-            }
-            break;
+        break;
     }
 
     // File and service blocks computed the check over the bytes their flags cover.
@@ -189,7 +191,8 @@ int32_t ArchiveFile::ReadBlockHeader() {
         nextBlock += tail;
         if (computedHeaderCrc != headerCrc) {
             bool blankReserve = blockType == BlockType::End &&
-                                (blockFlags & EndFlag::ReservedSpace) != 0 && ReservedSpaceIsBlank(*this);
+                                (blockFlags & EndFlag::ReservedSpace) != 0 &&
+                                ReservedSpaceIsBlank(*this);
             if (!blankReserve) return FailEncryptedHeader(*this);
         }
     }

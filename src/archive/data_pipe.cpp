@@ -54,8 +54,8 @@ void DataPipe::SetEndpoints(ArchiveFile* archive, DiskFile* file) {
     if (file != nullptr) destination = file;
 }
 
-bool DataPipe::SetPackedCipher(uint32_t methodVersion, const char* password,
-                               bool version36OrLater, const uint8_t* salt) {
+bool DataPipe::SetPackedCipher(uint32_t methodVersion, const char* password, bool version36OrLater,
+                               const uint8_t* salt) {
     decryptionMethod = 0;
     // No cipher exists for method versions below 29: such data is never decrypted
     // (a stale key from an earlier file would only turn it into other garbage).

@@ -44,8 +44,8 @@ public:
     // or later; `salt` is 8 bytes or null. Returns false when decryption was
     // asked for but this build cannot decrypt (the caller reports the entry
     // as one it cannot unpack).
-    bool SetPackedCipher(uint32_t methodVersion, const char* password,
-                         bool version36OrLater, const uint8_t* salt);
+    bool SetPackedCipher(uint32_t methodVersion, const char* password, bool version36OrLater,
+                         const uint8_t* salt);
 
     // Unpacked bytes go to memory until the next Reset; writes that would not fit
     // in the remaining capacity are dropped whole (the counters and CRC still grow).

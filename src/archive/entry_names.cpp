@@ -50,7 +50,8 @@ void DecodeWideName(const uint8_t* field, int32_t fieldSize, const uint8_t* enco
                     if (pos >= m) break;
                     uint32_t correction = e[pos++];
                     for (uint32_t n = (b & 0x7F) + 2; n > 0 && out < destSize; --n, ++out) {
-                        dest[out] = static_cast<wchar16>(((narrowAt(out) + correction) & 0xFF) + high);
+                        dest[out] =
+                            static_cast<wchar16>(((narrowAt(out) + correction) & 0xFF) + high);
                     }
                 } else {
                     for (uint32_t n = b + 2; n > 0 && out < destSize; --n, ++out) {
@@ -83,7 +84,8 @@ void DecodeUnicodeName(EntryHeader* header, const uint8_t* field, int32_t fieldS
         DecodeWideName(field, fieldSize, field + narrowLength + 1, encodedSize, header->wideName,
                        kNameBufferSize);
     }
-    if (header->wideName[0] == 0) header->blockFlags &= static_cast<uint16_t>(~EntryFlag::UnicodeName);
+    if (header->wideName[0] == 0)
+        header->blockFlags &= static_cast<uint16_t>(~EntryFlag::UnicodeName);
 }
 
 void MakeExtractionNames(const EntryHeader& header, char* narrow, wchar16* wide) {

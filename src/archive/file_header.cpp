@@ -106,8 +106,10 @@ bool DecodeEntryBlock(ArchiveFile& archive, HeaderReader& reader, EntryHeader& h
         }
     }
     if (reader.Overrun()) return false;
-    header.totalPackedSize = (static_cast<uint64_t>(header.packedSizeHigh) << 32) + header.packedSize;
-    header.totalUnpackedSize = (static_cast<uint64_t>(header.unpackedSizeHigh) << 32) + header.unpackedSize;
+    header.totalPackedSize =
+        (static_cast<uint64_t>(header.packedSizeHigh) << 32) + header.packedSize;
+    header.totalUnpackedSize =
+        (static_cast<uint64_t>(header.unpackedSizeHigh) << 32) + header.unpackedSize;
 
     // The name field: at most 4095 bytes of it are kept, terminated.
     int32_t fieldSize = header.nameLength < kNameFieldLimit ? header.nameLength : kNameFieldLimit;
@@ -158,7 +160,8 @@ bool DecodeEntryBlock(ArchiveFile& archive, HeaderReader& reader, EntryHeader& h
     if (header.totalPackedSize > limit) return false;
     archive.nextBlock += static_cast<int64_t>(header.totalPackedSize);
 
-    int32_t end = (header.blockFlags & EntryFlag::CrcCoversParsedOnly) != 0 ? reader.Position() : reader.Size();
+    int32_t end = (header.blockFlags & EntryFlag::CrcCoversParsedOnly) != 0 ? reader.Position()
+                                                                            : reader.Size();
     *check = reader.Check16(end);
     // With encrypted headers a mismatch means a wrong password; the caller reports it.
     if (*check != header.headerCrc && !archive.encryptedHeaders && !archive.lookingAhead) {

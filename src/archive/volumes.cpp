@@ -24,7 +24,8 @@ void MarkPartIncomplete(EntryHeader& header) { header.dataCrc = ~header.dataCrc;
 bool OpenNextVolume(ArchiveFile& archive, const char* previousName, char* next, bool haveNext) {
     bool triedOther = false;
     for (;;) {
-        if (haveNext && !StrEqual(next, previousName) && archive.Open(next, nullptr, false, false)) {
+        if (haveNext && !StrEqual(next, previousName) &&
+            archive.Open(next, nullptr, false, false)) {
             return true;
         }
         if (!triedOther) {
@@ -57,11 +58,12 @@ bool SwitchToNextVolume(ArchiveFile& archive, DataPipe* pipe) {
     EntryHeader& header = type == BlockType::Service ? archive.serviceHeader : archive.fileHeader;
     bool continues = isEntry && (header.blockFlags & EntryFlag::ContinuesInNext) != 0;
 
-    if (pipe != nullptr && continues && header.unpackVersion >= 20 && header.dataCrc != 0xFFFFFFFFu &&
-        ~pipe->packedCrc != header.dataCrc) {
+    if (pipe != nullptr && continues && header.unpackVersion >= 20 &&
+        header.dataCrc != 0xFFFFFFFFu && ~pipe->packedCrc != header.dataCrc) {
         // The extraction converted the first part's name already; later parts are read
         // here in the archive's code page, so the pipe's shown name serves every part.
-        const char* name = pipe->shownName != nullptr ? pipe->shownName : OemToAnsiShared(header.name);
+        const char* name =
+            pipe->shownName != nullptr ? pipe->shownName : OemToAnsiShared(header.name);
         LogArchiveMessage(MsgPackedCrcFailed, name);
     }
 
@@ -99,7 +101,8 @@ bool SwitchToNextVolume(ArchiveFile& archive, DataPipe* pipe) {
 
     if (continues) {
         int32_t found = archive.FindBlockOfType(static_cast<uint8_t>(type));
-        bool isContinuation = found > 0 && (header.blockFlags & EntryFlag::ContinuedFromPrevious) != 0;
+        bool isContinuation =
+            found > 0 && (header.blockFlags & EntryFlag::ContinuedFromPrevious) != 0;
         if (!isContinuation && pipe == nullptr) {
             // The part's data was passed over, so nothing is cut short: the loop goes on
             // with the block met here as one of its own, never with the part it left.
@@ -129,7 +132,8 @@ bool SwitchToNextVolume(ArchiveFile& archive, DataPipe* pipe) {
 
     if (archive.currentType == BlockType::File) {
         archive.NormaliseAttributes();
-        archive.Seek(SeekStart, archive.nextBlock - static_cast<int64_t>(archive.fileHeader.totalPackedSize));
+        archive.Seek(SeekStart,
+                     archive.nextBlock - static_cast<int64_t>(archive.fileHeader.totalPackedSize));
     }
     if (pipe != nullptr) {
         pipe->continuesInNext = (header.blockFlags & EntryFlag::ContinuesInNext) != 0;

@@ -28,4 +28,3 @@ bool MakeNextVolumeName(char* name, bool oldScheme);
 // Index of the last digit of the volume number in name (the start when the name
 // has no digit).
 int32_t FindVolumeNumber(const char* name);
-

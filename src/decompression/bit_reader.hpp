@@ -53,8 +53,9 @@ struct FastBitReader {
 
     void Refill() {
         const uint8_t* p = next;
-        const uint64_t word = (uint64_t(p[0]) << 56) | (uint64_t(p[1]) << 48) | (uint64_t(p[2]) << 40) |
-                              (uint64_t(p[3]) << 32) | (uint64_t(p[4]) << 24) | (uint64_t(p[5]) << 16) |
+        const uint64_t word = (uint64_t(p[0]) << 56) | (uint64_t(p[1]) << 48) |
+                              (uint64_t(p[2]) << 40) | (uint64_t(p[3]) << 32) |
+                              (uint64_t(p[4]) << 24) | (uint64_t(p[5]) << 16) |
                               (uint64_t(p[6]) << 8) | uint64_t(p[7]);
         bits |= word >> count;
         next += (63 - count) >> 3;
@@ -92,7 +93,8 @@ public:
     // The next 16 bits, not consumed. Reads bytes bytePos..bytePos+3.
     uint32_t Peek16() const {
         const uint8_t* p = buffer + bytePos;
-        const uint32_t word = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+        const uint32_t word =
+            (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
         return (word << bitPos) >> 16;
     }
 

@@ -53,8 +53,8 @@ static void PutLe32(uint8_t* p, uint32_t value) {
     p[3] = uint8_t(value >> 24);
 }
 
-bool FilterSet::AddFilterRecord(uint8_t first, const uint8_t* record, uint32_t length, uint32_t decodePos,
-                                uint32_t flushedPos) {
+bool FilterSet::AddFilterRecord(uint8_t first, const uint8_t* record, uint32_t length,
+                                uint32_t decodePos, uint32_t flushedPos) {
     vm.EnsureMemory();
     VmBitReader reader(record, length);
 
@@ -67,7 +67,8 @@ bool FilterSet::AddFilterRecord(uint8_t first, const uint8_t* record, uint32_t l
             --number;
         }
     }
-    if (number > uint32_t(filters.count) || number > uint32_t(filterBlockLengths.count)) return false;
+    if (number > uint32_t(filters.count) || number > uint32_t(filterBlockLengths.count))
+        return false;
     lastFilterIndex = number;
 
     const bool isNew = number == uint32_t(filters.count);
@@ -87,8 +88,10 @@ bool FilterSet::AddFilterRecord(uint8_t first, const uint8_t* record, uint32_t l
     uint32_t startOffset = ReadVmNumber(reader);
     if (first & 0x40) startOffset += 258;
     entry->blockStart = (startOffset + decodePos) & kWindowMask;
-    entry->blockLength = (first & 0x20) ? ReadVmNumber(reader) : filterBlockLengths[int32_t(number)];
-    entry->nextWindow = decodePos != flushedPos && ((flushedPos - decodePos) & kWindowMask) <= startOffset;
+    entry->blockLength =
+        (first & 0x20) ? ReadVmNumber(reader) : filterBlockLengths[int32_t(number)];
+    entry->nextWindow =
+        decodePos != flushedPos && ((flushedPos - decodePos) & kWindowMask) <= startOffset;
     filterBlockLengths[int32_t(number)] = entry->blockLength;
 
     VmProgram& program = entry->program;

@@ -21,10 +21,10 @@
 // A filter program slot, or an invocation of one waiting for its block.
 struct FilterEntry {
     FilterEntry() : blockStart(0), blockLength(0), execCount(0), nextWindow(false) {}
-    uint32_t blockStart;   // window position
+    uint32_t blockStart;  // window position
     uint32_t blockLength;
-    uint32_t execCount;    // invocations of this filter number before this one
-    bool nextWindow;       // the block starts beyond what the next flush hands on: skip once
+    uint32_t execCount;  // invocations of this filter number before this one
+    bool nextWindow;     // the block starts beyond what the next flush hands on: skip once
     VmProgram program;
 };
 
@@ -46,7 +46,7 @@ public:
     void Reset();
 
     FilterVm vm;
-    GrowArray<FilterEntry*> filters;        // slots, by filter number
+    GrowArray<FilterEntry*> filters;         // slots, by filter number
     GrowArray<uint32_t> filterBlockLengths;  // per filter number, the last block length
     uint32_t lastFilterIndex;
     GrowArray<FilterEntry*> pendingFilters;  // waiting invocations in order; null = empty slot

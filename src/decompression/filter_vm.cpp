@@ -6,7 +6,8 @@
 #include "foundation/memory.hpp"
 #include "foundation/strings.hpp"
 
-VmProgram::VmProgram() : sharedCommands(nullptr), commandCount(0), outputPosition(0), outputSize(0) {
+VmProgram::VmProgram()
+    : sharedCommands(nullptr), commandCount(0), outputPosition(0), outputSize(0) {
     for (uint32_t& value : initRegisters) value = 0;
 }
 
@@ -78,17 +79,27 @@ struct OpcodeShape {
 };
 
 constexpr OpcodeShape kShapes[VmOpcodeCount] = {
-    {2, true, false},  {2, true, false},  {2, true, false},  {2, true, false},   // mov cmp add sub
-    {1, false, true},  {1, false, true},  {1, true, false},  {1, true, false},   // jz jnz inc dec
-    {1, false, true},  {2, true, false},  {2, true, false},  {2, true, false},   // jmp xor and or
-    {2, true, false},  {1, false, true},  {1, false, true},  {1, false, true},   // test js jns jb
-    {1, false, true},  {1, false, true},  {1, false, true},  {1, false, false},  // jbe ja jae push
-    {1, false, false}, {1, false, true},  {0, false, true},  {1, true, false},   // pop call ret not
-    {2, true, false},  {2, true, false},  {2, true, false},  {1, true, false},   // shl shr sar neg
-    {0, false, false}, {0, false, false}, {0, false, false}, {0, false, false},  // pusha popa pushf popf
-    {2, false, false}, {2, false, false}, {2, true, false},  {2, true, false},   // movzx movsx xchg mul
-    {2, true, false},  {2, true, false},  {2, true, false},  {0, false, false},  // div adc sbb nop
-    {0, false, false},                                                            // native
+    {2, true, false},  {2, true, false},
+    {2, true, false},  {2, true, false},  // mov cmp add sub
+    {1, false, true},  {1, false, true},
+    {1, true, false},  {1, true, false},  // jz jnz inc dec
+    {1, false, true},  {2, true, false},
+    {2, true, false},  {2, true, false},  // jmp xor and or
+    {2, true, false},  {1, false, true},
+    {1, false, true},  {1, false, true},  // test js jns jb
+    {1, false, true},  {1, false, true},
+    {1, false, true},  {1, false, false},  // jbe ja jae push
+    {1, false, false}, {1, false, true},
+    {0, false, true},  {1, true, false},  // pop call ret not
+    {2, true, false},  {2, true, false},
+    {2, true, false},  {1, true, false},  // shl shr sar neg
+    {0, false, false}, {0, false, false},
+    {0, false, false}, {0, false, false},  // pusha popa pushf popf
+    {2, false, false}, {2, false, false},
+    {2, true, false},  {2, true, false},  // movzx movsx xchg mul
+    {2, true, false},  {2, true, false},
+    {2, true, false},  {0, false, false},  // div adc sbb nop
+    {0, false, false},                     // native
 };
 
 void MakeNone(VmOperand* operand) {
@@ -245,16 +256,20 @@ void FilterVm::ExecuteProgram(VmProgram* program, uint64_t handedOn) {
         PutLe32(global.data + kVmGlobalWrittenLow, uint32_t(handedOn));
         PutLe32(global.data + kVmGlobalWrittenHigh, uint32_t(handedOn >> 32));
     }
-    const uint32_t globalSize = uint32_t(global.count) < kVmGlobalAreaSize ? uint32_t(global.count) : kVmGlobalAreaSize;
+    const uint32_t globalSize =
+        uint32_t(global.count) < kVmGlobalAreaSize ? uint32_t(global.count) : kVmGlobalAreaSize;
     if (globalSize > 0) SetMemory(kVmGlobalAddress, global.data, globalSize);
     const uint32_t staticRoom = kVmGlobalAreaSize - globalSize;
-    const uint32_t staticSize =
-        uint32_t(program->staticData.count) < staticRoom ? uint32_t(program->staticData.count) : staticRoom;
-    if (staticSize > 0) SetMemory(kVmGlobalAddress + globalSize, program->staticData.data, staticSize);
+    const uint32_t staticSize = uint32_t(program->staticData.count) < staticRoom
+                                    ? uint32_t(program->staticData.count)
+                                    : staticRoom;
+    if (staticSize > 0)
+        SetMemory(kVmGlobalAddress + globalSize, program->staticData.data, staticSize);
 
     registers[7] = kVmMemorySize;
     flags = 0;
-    VmCommand* commands = program->sharedCommands != nullptr ? program->sharedCommands : program->commands.data;
+    VmCommand* commands =
+        program->sharedCommands != nullptr ? program->sharedCommands : program->commands.data;
     const int32_t count = program->commandCount;
     if (commands != nullptr && count > 0 && !RunCommands(commands, count)) {
         // A program that ran out of steps is neutralised for good: every later

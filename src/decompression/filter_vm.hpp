@@ -24,7 +24,8 @@
 
 #include "foundation/grow_array.hpp"
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "byte-mode operands address the low byte in place");
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "byte-mode operands address the low byte in place");
 
 constexpr uint32_t kVmMemorySize = 0x40000;
 constexpr uint32_t kVmMemoryMask = kVmMemorySize - 1;
@@ -50,23 +51,65 @@ constexpr uint32_t kVmFlagZ = 2;
 constexpr uint32_t kVmFlagS = 0x80000000u;
 
 enum VmOpcode : uint32_t {
-    VmMov = 0, VmCmp, VmAdd, VmSub, VmJz, VmJnz, VmInc, VmDec, VmJmp, VmXor, VmAnd, VmOr, VmTest,
-    VmJs, VmJns, VmJb, VmJbe, VmJa, VmJae, VmPush, VmPop, VmCall, VmRet, VmNot, VmShl, VmShr, VmSar,
-    VmNeg, VmPusha, VmPopa, VmPushf, VmPopf, VmMovzx, VmMovsx, VmXchg, VmMul, VmDiv, VmAdc, VmSbb,
-    VmNop, VmNative,
+    VmMov = 0,
+    VmCmp,
+    VmAdd,
+    VmSub,
+    VmJz,
+    VmJnz,
+    VmInc,
+    VmDec,
+    VmJmp,
+    VmXor,
+    VmAnd,
+    VmOr,
+    VmTest,
+    VmJs,
+    VmJns,
+    VmJb,
+    VmJbe,
+    VmJa,
+    VmJae,
+    VmPush,
+    VmPop,
+    VmCall,
+    VmRet,
+    VmNot,
+    VmShl,
+    VmShr,
+    VmSar,
+    VmNeg,
+    VmPusha,
+    VmPopa,
+    VmPushf,
+    VmPopf,
+    VmMovzx,
+    VmMovsx,
+    VmXchg,
+    VmMul,
+    VmDiv,
+    VmAdc,
+    VmSbb,
+    VmNop,
+    VmNative,
     VmOpcodeCount
 };
 
-enum VmOperandKind : uint32_t { OperandRegister = 0, OperandImmediate = 1, OperandMemory = 2, OperandNone = 3 };
+enum VmOperandKind : uint32_t {
+    OperandRegister = 0,
+    OperandImmediate = 1,
+    OperandMemory = 2,
+    OperandNone = 3
+};
 
 // Register number of a memory operand without a register: reads as a constant 0.
 constexpr uint32_t kVmZeroRegister = 8;
 
 struct VmOperand {
     uint32_t kind;
-    uint32_t value;  // register number, immediate, or standard-filter kind (native)
-    uint32_t base;   // displacement of a memory operand
-    uint8_t* target; // register or own value field; unused for memory operands
+    uint32_t value;   // register number, immediate, or standard-filter kind (native)
+    uint32_t base;    // displacement of a memory operand
+    uint8_t* target;  // register or own value field; unused for memory operands
 };
 
 struct VmCommand {
@@ -144,8 +187,8 @@ public:
     // budget ran out.
     bool RunCommands(VmCommand* commands, int32_t count);
 
-    uint8_t* memory;         // kVmMemoryAllocation bytes, or null before first use
-    uint32_t registers[9];   // r0..r7, and the constant zero register
+    uint8_t* memory;        // kVmMemoryAllocation bytes, or null before first use
+    uint32_t registers[9];  // r0..r7, and the constant zero register
     uint32_t flags;
 
 private:

@@ -39,23 +39,25 @@ bool FilterVm::RunCommands(VmCommand* commands, int32_t count) {
 
     for (;;) {
         VmCommand& c = commands[ip];
-        uint8_t* const p1 = c.op1.kind == OperandMemory ? mem + ((r[c.op1.value] + c.op1.base) & kVmMemoryMask)
-                                                        : c.op1.target;
-        uint8_t* const p2 = c.op2.kind == OperandMemory ? mem + ((r[c.op2.value] + c.op2.base) & kVmMemoryMask)
-                                                        : c.op2.target;
+        uint8_t* const p1 = c.op1.kind == OperandMemory
+                                ? mem + ((r[c.op1.value] + c.op1.base) & kVmMemoryMask)
+                                : c.op1.target;
+        uint8_t* const p2 = c.op2.kind == OperandMemory
+                                ? mem + ((r[c.op2.value] + c.op2.base) & kVmMemoryMask)
+                                : c.op2.target;
         const bool byteMode = c.byteMode;
         // Both operand values, read once before the command changes anything (every
         // pointer is valid: a register, a value field or inside the memory).
         const uint32_t x = byteMode ? uint32_t(*p1) : Load32(p1);
         const uint32_t y = byteMode ? uint32_t(*p2) : Load32(p2);
 // The store of a result, by byte mode.
-#define VM_STORE(value)                  \
-    do {                                 \
-        if (byteMode) {                  \
-            *p1 = uint8_t(value);        \
-        } else {                         \
-            Store32(p1, (value));        \
-        }                                \
+#define VM_STORE(value)           \
+    do {                          \
+        if (byteMode) {           \
+            *p1 = uint8_t(value); \
+        } else {                  \
+            Store32(p1, (value)); \
+        }                         \
     } while (0)
 
         switch (c.opcode) {
@@ -185,7 +187,8 @@ bool FilterVm::RunCommands(VmCommand* commands, int32_t count) {
             break;
         }
         case VmPusha:
-            for (uint32_t i = 0; i < 8; ++i) Store32(mem + ((r[7] - 4 - 4 * i) & kVmMemoryMask), r[i]);
+            for (uint32_t i = 0; i < 8; ++i)
+                Store32(mem + ((r[7] - 4 - 4 * i) & kVmMemoryMask), r[i]);
             r[7] -= 32;
             break;
         case VmPopa: {
@@ -231,16 +234,18 @@ bool FilterVm::RunCommands(VmCommand* commands, int32_t count) {
         case VmAdc: {
             const uint32_t carry = flags & kVmFlagC;
             const uint32_t res = x + y + carry;
-            flags = res == 0 ? kVmFlagZ
-                             : (((res < x || (res == x && carry)) ? kVmFlagC : 0) | (res & kVmFlagS));
+            flags = res == 0
+                        ? kVmFlagZ
+                        : (((res < x || (res == x && carry)) ? kVmFlagC : 0) | (res & kVmFlagS));
             VM_STORE(res);
             break;
         }
         case VmSbb: {
             const uint32_t carry = flags & kVmFlagC;
             const uint32_t res = x - y - carry;
-            flags = res == 0 ? kVmFlagZ
-                             : (((res > x || (res == x && carry)) ? kVmFlagC : 0) | (res & kVmFlagS));
+            flags = res == 0
+                        ? kVmFlagZ
+                        : (((res > x || (res == x && carry)) ? kVmFlagC : 0) | (res & kVmFlagS));
             VM_STORE(res);
             break;
         }

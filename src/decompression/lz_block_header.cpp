@@ -56,7 +56,8 @@ bool LzDecoder::ReadCodeTables() {
             const uint32_t count = symbol == 16 ? 3 + input.ReadBits(3) : 11 + input.ReadBits(7);
             // A repeat with nothing before it has no meaning: refuse the table set.
             if (i == 0) return false;
-            for (uint32_t n = count; n > 0 && i < kTableLengthCount; --n, ++i) lengths[i] = lengths[i - 1];
+            for (uint32_t n = count; n > 0 && i < kTableLengthCount; --n, ++i)
+                lengths[i] = lengths[i - 1];
         } else {
             const uint32_t count = symbol == 18 ? 3 + input.ReadBits(3) : 11 + input.ReadBits(7);
             for (uint32_t n = count; n > 0 && i < kTableLengthCount; --n) lengths[i++] = 0;

@@ -32,7 +32,7 @@ constexpr uint32_t LengthAdjustment(uint32_t distance) {
 }
 
 // Length slots 0..27 (long matches add 3, repeated-distance matches add 2).
-constexpr uint8_t kLengthBase[28] = {0,  1,  2,  3,  4,  5,  6,  7,  8,   10,  12,  14,  16,  20,
+constexpr uint8_t kLengthBase[28] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  10,  12,  14,  16,  20,
                                      24, 28, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224};
 constexpr uint8_t kLengthExtraBits[28] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2,
                                           2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};
@@ -51,7 +51,8 @@ struct DistSlotTables {
 // Slots per number of extra bits: 4 with 0 bits, 2 each with 1..15, 14 with 16, none
 // with 17, 12 with 18. Each slot's base is the sum of 2^bits of the slots before it.
 constexpr DistSlotTables MakeDistSlotTables() {
-    constexpr uint8_t slotsPerBits[19] = {4, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 14, 0, 12};
+    constexpr uint8_t slotsPerBits[19] = {4, 2, 2, 2, 2, 2, 2,  2, 2, 2,
+                                          2, 2, 2, 2, 2, 2, 14, 0, 12};
     DistSlotTables tables{};
     uint32_t slot = 0;
     uint32_t base = 0;
@@ -71,7 +72,8 @@ constexpr DistSlotTables kDistSlots = MakeDistSlotTables();
 static_assert(kDistSlots.base[10] == 32 && kDistSlots.extraBits[10] == 4, "slot 10");
 static_assert(kDistSlots.base[34] == 131072 && kDistSlots.extraBits[34] == 16, "slot 34");
 static_assert(kDistSlots.base[48] == 1048576 && kDistSlots.extraBits[48] == 18, "slot 48");
-static_assert(kDistSlots.base[59] + (1u << 18) == 0x400000, "the last slot ends at the window size");
+static_assert(kDistSlots.base[59] + (1u << 18) == 0x400000,
+              "the last slot ends at the window size");
 
 // Code lengths of one table set, in stream order, and where each alphabet starts.
 constexpr uint32_t kMainSymbols = 299;
@@ -79,5 +81,6 @@ constexpr uint32_t kDistSymbols = 60;
 constexpr uint32_t kLowDistSymbols = 17;
 constexpr uint32_t kRepLenSymbols = 28;
 constexpr uint32_t kLengthCodeSymbols = 20;
-constexpr uint32_t kTableLengthCount = kMainSymbols + kDistSymbols + kLowDistSymbols + kRepLenSymbols;
+constexpr uint32_t kTableLengthCount =
+    kMainSymbols + kDistSymbols + kLowDistSymbols + kRepLenSymbols;
 static_assert(kTableLengthCount == 404, "404 lengths per table set");

@@ -107,18 +107,18 @@ void LzDecoder::RunMainLoop() {
 
 // Written out as macros so that the reader's fields stay in registers (a lambda that
 // captures them by reference keeps them in memory).
-#define LZ_SAVE_STATE()                   \
-    do {                                  \
-        input.Store(in);                  \
-        decodePos = pos & kWindowMask;    \
+#define LZ_SAVE_STATE()                \
+    do {                               \
+        input.Store(in);               \
+        decodePos = pos & kWindowMask; \
     } while (0)
-#define LZ_LOAD_STATE()           \
-    do {                          \
-        input.Load(in);           \
-        pos = decodePos;          \
-        mark = refillMark;        \
-        flushed = flushedPos;     \
-        mode = codingMode;        \
+#define LZ_LOAD_STATE()       \
+    do {                      \
+        input.Load(in);       \
+        pos = decodePos;      \
+        mark = refillMark;    \
+        flushed = flushedPos; \
+        mode = codingMode;    \
     } while (0)
 
     for (;;) {
@@ -196,7 +196,8 @@ void LzDecoder::RunMainLoop() {
         }
         if (symbol >= kSymbolFirstShort) {  // distance 1..256
             const uint32_t slot = symbol - kSymbolFirstShort;
-            const uint32_t distance = kShortDistBase[slot] + 1u + in.ReadBits(kShortDistExtraBits[slot]);
+            const uint32_t distance =
+                kShortDistBase[slot] + 1u + in.ReadBits(kShortDistExtraBits[slot]);
             PushDistance(recentDistances, distance);
             lastDistance = distance;
             lastLength = kShortMatchLength;

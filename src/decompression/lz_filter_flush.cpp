@@ -56,8 +56,8 @@ void LzDecoder::FlushWindow() {
 
         while (i + 1 < pending.count) {
             FilterEntry* next = pending[i + 1];
-            if (next == nullptr || next->blockStart != blockStart || next->blockLength != outputSize ||
-                next->nextWindow)
+            if (next == nullptr || next->blockStart != blockStart ||
+                next->blockLength != outputSize || next->nextWindow)
                 break;
             vm.SetMemory(0, vm.memory + outputPosition, outputSize);
             vm.ExecuteProgram(&next->program, uint64_t(writtenSize));

@@ -70,7 +70,8 @@ bool LzDecoder::DecodePpmStep() {
         if (byte == ppmEscapeByte) break;
         window[decodePos] = uint8_t(byte);
         decodePos = (decodePos + 1) & kWindowMask;
-        const uint32_t freeBytes = flushedPos == decodePos ? kWindowSize : (flushedPos - decodePos) & kWindowMask;
+        const uint32_t freeBytes =
+            flushedPos == decodePos ? kWindowSize : (flushedPos - decodePos) & kWindowMask;
         if (freeBytes <= kFlushMargin || input.bytePos > refillMark) return true;
     }
     const int32_t escape = DecodePpmByte();

@@ -29,7 +29,8 @@ constexpr ClassTables MakeClassTables() {
 }
 
 constexpr ClassTables kClassTables = MakeClassTables();
-static_assert(kClassTables.units[kPpmClassCount - 1] == kPpmMaxUnits, "the last class holds 128 units");
+static_assert(kClassTables.units[kPpmClassCount - 1] == kPpmMaxUnits,
+              "the last class holds 128 units");
 static_assert(kClassTables.unitClass[4] == 4 && kClassTables.unitClass[127] == 37, "unit classes");
 
 constexpr uint16_t kMergeStamp = 0xFFFF;

@@ -104,7 +104,8 @@ void PpmModel::RestartModel() {
     }
     for (int32_t i = 0; i < 128; ++i)
         for (int32_t k = 0; k < 8; ++k)
-            for (int32_t m = 0; m < 64; m += 8) binProb[i][k + m] = uint16_t(kPpmBinScale - kBinEscapeSeeds[k] / (i + 2));
+            for (int32_t m = 0; m < 64; m += 8)
+                binProb[i][k + m] = uint16_t(kPpmBinScale - kBinEscapeSeeds[k] / (i + 2));
     for (int32_t i = 0; i < 25; ++i)
         for (int32_t k = 0; k < 16; ++k) {
             see[i][k].summ = uint16_t((5 * i + 10) << 3);
@@ -235,7 +236,8 @@ build:
         const uint32_t cf = uint32_t(St(found)->freq) - 1;
         const uint32_t s0 = uint32_t(Ctx(c)->summFreq) - Ctx(c)->numStats - cf;
         if (2 * cf > s0 && s0 == 0) return 0;
-        u.freq = uint8_t(1 + ((2 * cf <= s0) ? (5 * cf > s0 ? 1 : 0) : ((2 * cf + 3 * s0 - 1) / (2 * s0))));
+        u.freq = uint8_t(
+            1 + ((2 * cf <= s0) ? (5 * cf > s0 ? 1 : 0) : ((2 * cf + 3 * s0 - 1) / (2 * s0))));
     } else {
         u.freq = St(OneState(c))->freq;
     }
@@ -339,7 +341,8 @@ bool PpmModel::AdaptModel() {
                 }
                 c->stats = grown;
             }
-            c->summFreq = uint16_t(c->summFreq + (2 * n1 < ns) + 2 * ((4 * n1 <= ns) & (c->summFreq <= 8 * n1)));
+            c->summFreq = uint16_t(c->summFreq + (2 * n1 < ns) +
+                                   2 * ((4 * n1 <= ns) & (c->summFreq <= 8 * n1)));
         } else {
             const uint32_t array = alloc.AllocUnits(1);
             if (array == 0) {
@@ -350,7 +353,8 @@ bool PpmModel::AdaptModel() {
             PpmState* first = St(array);
             *first = only;
             c->stats = array;
-            first->freq = uint8_t(only.freq < kPpmFreqLimit / 4 - 1 ? only.freq * 2 : kPpmFreqLimit - 4);
+            first->freq =
+                uint8_t(only.freq < kPpmFreqLimit / 4 - 1 ? only.freq * 2 : kPpmFreqLimit - 4);
             c->summFreq = uint16_t(first->freq + binEscape + (ns > 3));
         }
         uint32_t cf = 2 * fsFreq * (uint32_t(c->summFreq) + 6);

@@ -118,7 +118,8 @@ public:
     // A context or state array lies above the text and inside the heap.
     bool Valid(uint32_t ref) const { return ref > alloc.textTop && ref <= alloc.heapLimit; }
     bool ValidStats(const PpmContext* c) const {
-        return Valid(c->stats) && c->stats + uint32_t(c->numStats) * 6 <= alloc.heapLimit + kPpmUnitSize;
+        return Valid(c->stats) &&
+               c->stats + uint32_t(c->numStats) * 6 <= alloc.heapLimit + kPpmUnitSize;
     }
 
     void RestartModel();

@@ -26,8 +26,9 @@ bool PpmModel::CodeBinary(Coder& coder, uint32_t ref) {
     PpmState* s = St(OneState(ref));
     if (hitState == 0 || !Valid(c->suffix)) return false;
     prevHighBit = highBitFlag[St(hitState)->symbol];
-    uint16_t& p = binProb[(s->freq - 1) & 127][lastHit + binSlotOfCount[(Ctx(c->suffix)->numStats - 1) & 255] +
-                                               prevHighBit + 2 * highBitFlag[s->symbol] + (runLength < 0 ? 32 : 0)];
+    uint16_t& p = binProb[(s->freq - 1) & 127]
+                         [lastHit + binSlotOfCount[(Ctx(c->suffix)->numStats - 1) & 255] +
+                          prevHighBit + 2 * highBitFlag[s->symbol] + (runLength < 0 ? 32 : 0)];
     coder.BeginShift();
     if (coder.Matches(p, s->symbol)) {
         hitState = OneState(ref);
@@ -111,7 +112,8 @@ bool PpmModel::CodeMasked(Coder& coder, uint32_t ref) {
     if (n != 256) {
         if (!Valid(c->suffix)) return false;
         const int32_t wider = int32_t(Ctx(c->suffix)->numStats) - int32_t(n);
-        e = &see[seeRowOfCount[diff - 1]][(int32_t(diff) < wider ? 1 : 0) + (c->summFreq < 11 * n ? 2 : 0) +
+        e = &see[seeRowOfCount[diff - 1]][(int32_t(diff) < wider ? 1 : 0) +
+                                          (c->summFreq < 11 * n ? 2 : 0) +
                                           (maskedCount > diff ? 4 : 0) + prevHighBit];
         scale = e->Mean();
     } else {

@@ -6,8 +6,9 @@
 #include "foundation/crc32.hpp"
 
 const StandardProgramId kStandardPrograms[kStandardProgramCount] = {
-    {X86Call, 53, 0xAD576887u},       {X86CallJump, 57, 0x3CD7E57Eu}, {ItaniumBranch, 120, 0x3769893Fu},
-    {ByteDelta, 29, 0x0E06077Du},     {RgbImage, 149, 0x1C2C5DC8u},  {AudioPredict, 216, 0xBC85E701u},
+    {X86Call, 53, 0xAD576887u},        {X86CallJump, 57, 0x3CD7E57Eu},
+    {ItaniumBranch, 120, 0x3769893Fu}, {ByteDelta, 29, 0x0E06077Du},
+    {RgbImage, 149, 0x1C2C5DC8u},      {AudioPredict, 216, 0xBC85E701u},
     {CaseRestore, 40, 0x46B9C560u},
 };
 
@@ -74,7 +75,8 @@ void RunX86Filter(uint8_t* memory, int32_t n, uint32_t fileOffset, bool jumpsToo
                 // Lowest set bit from 32-bit halves: a 64-bit count would call a
                 // library helper in the 32-bit build.
                 const uint32_t low = uint32_t(z);
-                i += int32_t((low != 0 ? __builtin_ctz(low) : 32 + __builtin_ctz(uint32_t(z >> 32))) >> 3);
+                i += int32_t(
+                    (low != 0 ? __builtin_ctz(low) : 32 + __builtin_ctz(uint32_t(z >> 32))) >> 3);
                 break;
             }
             i += 8;
@@ -187,7 +189,8 @@ void RunAudioFilter(uint8_t* memory, int32_t n, int32_t channels) {
             d3 = d2;
             d2 = delta - d1;
             d1 = delta;
-            const uint32_t sum = 8 * prev + uint32_t(k1 * d1) + uint32_t(k2 * d2) + uint32_t(k3 * d3);
+            const uint32_t sum =
+                8 * prev + uint32_t(k1 * d1) + uint32_t(k2 * d2) + uint32_t(k3 * d3);
             const uint32_t predicted = (sum >> 3) & 0xFF;
             const uint32_t b = *src++;
             const uint32_t out = (predicted - b) & 0xFF;
@@ -208,13 +211,26 @@ void RunAudioFilter(uint8_t* memory, int32_t n, int32_t channels) {
                     if (errors[j] < errors[best]) best = j;
                 for (int32_t& e : errors) e = 0;
                 switch (best) {
-                case 1: if (k1 >= -16) --k1; break;
-                case 2: if (k1 < 16) ++k1; break;
-                case 3: if (k2 >= -16) --k2; break;
-                case 4: if (k2 < 16) ++k2; break;
-                case 5: if (k3 >= -16) --k3; break;
-                case 6: if (k3 < 16) ++k3; break;
-                default: break;
+                case 1:
+                    if (k1 >= -16) --k1;
+                    break;
+                case 2:
+                    if (k1 < 16) ++k1;
+                    break;
+                case 3:
+                    if (k2 >= -16) --k2;
+                    break;
+                case 4:
+                    if (k2 < 16) ++k2;
+                    break;
+                case 5:
+                    if (k3 >= -16) --k3;
+                    break;
+                case 6:
+                    if (k3 < 16) ++k3;
+                    break;
+                default:
+                    break;
                 }
             }
             ++count;

@@ -14,7 +14,6 @@
 
 namespace {
 
-
 // Service data unpacked into memory (comments, security descriptors) is small; a
 // header that claims more is not believed, so that a damaged or hostile size cannot
 // make the module allocate gigabytes (or end it for lack of memory).
@@ -45,13 +44,15 @@ bool UnpackServiceData(ArchiveFile& archive, GrowArray<uint8_t>* array, DiskFile
         return false;
     }
     bool toMemory = file == nullptr && array != nullptr;
-    if (header.method < kMethodStored || header.method > kMethodBest || header.unpackVersion > kUnpackVersionNewest ||
+    if (header.method < kMethodStored || header.method > kMethodBest ||
+        header.unpackVersion > kUnpackVersionNewest ||
         (toMemory && header.unpackedSize > kMemoryServiceLimit)) {
         LogArchiveMessage(MsgServiceMethod, header.name);
         return false;
     }
     if (toMemory) array->count = 0;
-    if (header.packedSize == 0 && (header.blockFlags & EntryFlag::ContinuesInNext) == 0) return true;
+    if (header.packedSize == 0 && (header.blockFlags & EntryFlag::ContinuesInNext) == 0)
+        return true;
 
     DataPipe& pipe = archive.servicePipe;
     pipe.Reset();
@@ -68,7 +69,8 @@ bool UnpackServiceData(ArchiveFile& archive, GrowArray<uint8_t>* array, DiskFile
             return false;
         }
         const uint8_t* salt = (header.blockFlags & EntryFlag::HasSalt) != 0 ? header.salt : nullptr;
-        if (!pipe.SetPackedCipher(header.unpackVersion, password, header.unpackVersion >= 36, salt)) {
+        if (!pipe.SetPackedCipher(header.unpackVersion, password, header.unpackVersion >= 36,
+                                  salt)) {
             if (toMemory) array->count = 0;
             return false;
         }
@@ -100,7 +102,8 @@ bool LoadComment(ArchiveFile& archive, GrowArray<uint8_t>& array, GrowArray<wcha
     if ((archive.masterHeader.blockFlags & MainFlag::OldComment) != 0) return false;
 
     PositionGuard guard(archive);
-    archive.Seek(SeekStart, static_cast<int64_t>(archive.sfxOffset) + kSignatureSize + archive.masterHeader.headerSize);
+    archive.Seek(SeekStart, static_cast<int64_t>(archive.sfxOffset) + kSignatureSize +
+                                archive.masterHeader.headerSize);
     if (archive.FindServiceBlock("CMT") <= 0) return false;
     if (!UnpackServiceData(archive, &array, nullptr)) return false;
 
@@ -113,7 +116,8 @@ bool LoadComment(ArchiveFile& archive, GrowArray<uint8_t>& array, GrowArray<wcha
         text.data[units] = 0;
         array.count = 0;
         array.Add(4 * units + 1);
-        if (!WideToNarrow(text.data, reinterpret_cast<char*>(array.data), static_cast<size_t>(4 * units + 1))) {
+        if (!WideToNarrow(text.data, reinterpret_cast<char*>(array.data),
+                          static_cast<size_t>(4 * units + 1))) {
             array.data[0] = 0;
         }
         array.data[4 * units] = 0;
@@ -129,7 +133,8 @@ bool LoadComment(ArchiveFile& archive, GrowArray<uint8_t>& array, GrowArray<wcha
         array.Push(0);
         wide->count = 0;
         wide->Add(n + 1);
-        if (!NarrowToWide(reinterpret_cast<char*>(array.data), wide->data, static_cast<size_t>(n + 1))) {
+        if (!NarrowToWide(reinterpret_cast<char*>(array.data), wide->data,
+                          static_cast<size_t>(n + 1))) {
             wide->data[0] = 0;
         }
         array.count = n;

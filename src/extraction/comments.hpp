@@ -12,8 +12,9 @@ class DiskFile;
 
 // Unpacks the data of the service block just read (the archive is positioned
 // after its header) into array (resized to the unpacked size) or, when file is
-// given, into file; with neither, the data is only checked. false on a damaged header, an unsupported method, encrypted
-// data without a password at hand, or a CRC mismatch (the array is emptied).
+// given, into file; with neither, the data is only checked. false on a damaged header, an
+// unsupported method, encrypted data without a password at hand, or a CRC mismatch (the array is
+// emptied).
 bool UnpackServiceData(ArchiveFile& archive, GrowArray<uint8_t>* array, DiskFile* file);
 
 // Reads the archive comment as narrow ANSI text (array, no terminator) and, when

@@ -45,8 +45,8 @@ void LogListedEntry(const EntryHeader& header, bool folder, uint64_t packedParts
     if (t.IsEmpty())
         StrCopyBounded(when, "-", sizeof(when));
     else
-        FormatN(when, sizeof(when), "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day,
-                t.hour, t.minute, t.second);
+        FormatN(when, sizeof(when), "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
     const bool encrypted = (header.blockFlags & EntryFlag::Encrypted) != 0;
     char line[FormatLimit];
     FormatN(line, sizeof(line), "%12I64u %12I64u  %-19s  %s  %-7s %c %s",
@@ -57,9 +57,8 @@ void LogListedEntry(const EntryHeader& header, bool folder, uint64_t packedParts
 
 void LogListingTotals() {
     char line[FormatLimit];
-    FormatN(line, sizeof(line), "%12I64u %12I64u  %u files, %u folders",
-            g_extractionTotals.bytes, g_extractionTotals.packedBytes, g_extractionTotals.files,
-            g_extractionTotals.folders);
+    FormatN(line, sizeof(line), "%12I64u %12I64u  %u files, %u folders", g_extractionTotals.bytes,
+            g_extractionTotals.packedBytes, g_extractionTotals.files, g_extractionTotals.folders);
     LogText(line);
 }
 

@@ -13,13 +13,14 @@
 
 namespace {
 
-
 // Preallocation: only for data that does not expand more than this, and for large
 // files only when the packed data lies inside this archive part.
 const uint64_t kMaxExpansion = 2048;
 const uint64_t kLargeFile = 100000000;
 
-bool IsSupportedVersion(uint8_t version) { return version == kUnpackVersion29 || version == kUnpackVersion36; }
+bool IsSupportedVersion(uint8_t version) {
+    return version == kUnpackVersion29 || version == kUnpackVersion36;
+}
 
 // The wide twin of the strict repair of a narrow name, so that the retry does not
 // meet the same refused characters through the wide name.
@@ -34,8 +35,8 @@ void ReplaceInvalidCharsWide(wchar16* name) {
 
 // Creates the output file. false (extraction off) when it cannot be created or the
 // user refused; a failed creation is reported and retried once with a repaired name.
-bool CreateFileForEntry(Extractor& extractor, ExtractionOptions& options,
-                        const EntryHeader& header, DiskFile& file) {
+bool CreateFileForEntry(Extractor& extractor, ExtractionOptions& options, const EntryHeader& header,
+                        DiskFile& file) {
     bool refused = false;
     if (CreateOutputFile(options, &file, extractor.outputName, header.dosTime,
                          header.totalUnpackedSize, &refused, extractor.wideOutputName))

@@ -1,6 +1,5 @@
 #include "extraction/extractor.hpp"
 
-
 #include "archive/archive_file.hpp"
 #include "decompression/lz_decoder.hpp"
 #include "foundation/error_reporter.hpp"
@@ -59,15 +58,13 @@ uint32_t ExtractArchives(const char* archiveName, ExtractionOptions& options) {
     const wchar16* wideName = nullptr;
     while (options.NextArchiveName(&name, &wideName)) {
         StrCopyBounded(extractor->archiveName, name, sizeof(extractor->archiveName));
-        WideCopyBounded(extractor->wideArchiveName, EmptyIfNull(wideName),
-                        kNameBufferSize);
+        WideCopyBounded(extractor->wideArchiveName, EmptyIfNull(wideName), kNameBufferSize);
         ExtractOneArchive(*extractor, options);
     }
 
     const uint32_t taken = extractor->extractedCount;
     if (taken == 0 && options.mode != ExtractionMode::List) {
-        if (!extractor->passwordRefused)
-            ErrorMessage(MessageText(MsgNothingExtracted));
+        if (!extractor->passwordRefused) ErrorMessage(MessageText(MsgNothingExtracted));
         errorReporter.SetExitCode(ExitCode::Warning);
     }
     MemDelete(extractor);

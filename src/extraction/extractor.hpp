@@ -22,17 +22,17 @@ public:
     Extractor& operator=(const Extractor&) = delete;
 
     // ---- fields ----
-    LzDecoder* decoder;  // owned; one stream for all files, so solid files continue it
+    LzDecoder* decoder;       // owned; one stream for all files, so solid files continue it
     uint32_t extractedCount;  // folders and files taken for extraction
     char archiveName[kNameBufferSize];
     wchar16 wideArchiveName[kNameBufferSize];
     char password[kPasswordBufferSize];  // filled by the options or the first prompt
-    bool lastItemExtracted;        // service blocks that follow apply to this item
-    bool stopAtNextFile;           // after a 0x76/0x79 block or an "AV" service block
+    bool lastItemExtracted;              // service blocks that follow apply to this item
+    bool stopAtNextFile;                 // after a 0x76/0x79 block or an "AV" service block
     char outputName[kNameBufferSize];
     wchar16 wideOutputName[kNameBufferSize];
-    bool passwordRefused;          // the user gave no password for an encrypted file
-    uint64_t listedPackedParts;    // a listing: packed bytes of the earlier parts of a split entry
+    bool passwordRefused;        // the user gave no password for an encrypted file
+    uint64_t listedPackedParts;  // a listing: packed bytes of the earlier parts of a split entry
 };
 
 // The whole extraction of one archive (the module itself) into the current folder, or

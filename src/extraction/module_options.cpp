@@ -24,7 +24,7 @@ bool SetAction(ModuleOptions* options, ModuleAction action, const char* argument
 const char* InlineTarget(const char* argument) {
     const char prefix[] = "--target=";
     return StrEqualN(argument, prefix, sizeof(prefix) - 1) ? argument + sizeof(prefix) - 1
-                                                                 : nullptr;
+                                                           : nullptr;
 }
 
 }  // namespace
@@ -63,7 +63,8 @@ bool ParseModuleOptions(int32_t argc, char** argv, ModuleOptions* options) {
             options->target = argv[++i];
         } else if (InlineTarget(argument) != nullptr) {
             options->target = InlineTarget(argument);
-            if (options->target[0] == 0) return Invalid(options, "--target needs a folder", argument);
+            if (options->target[0] == 0)
+                return Invalid(options, "--target needs a folder", argument);
         } else {
             return Invalid(options, "unknown option", argument);
         }

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 enum class ModuleAction : int32_t {
-    Run,      // the setup: text, licence, destination, extraction, programs
+    Run,  // the setup: text, licence, destination, extraction, programs
     Help,
     Version,
     List,     // the entries and totals; nothing written

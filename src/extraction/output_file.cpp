@@ -73,8 +73,8 @@ bool WidePartIsLink(const wchar16* name, size_t from, bool wholeName) {
 
 }  // namespace
 
-bool LeadsThroughLink(const ExtractionOptions& options, const char* name,
-                      const wchar16* wideName, bool wholeName) {
+bool LeadsThroughLink(const ExtractionOptions& options, const char* name, const wchar16* wideName,
+                      bool wholeName) {
     size_t skip = StrLen(options.destination);
     if (skip == 0 || !StrEqualN(name, options.destination, skip)) skip = 0;
     if (NarrowPartIsLink(name, skip, wholeName)) return true;

@@ -27,5 +27,5 @@ bool FreeShortName(const char* name, const wchar16* wideName);
 // entry somewhere outside the destination. With wholeName the last part counts too
 // (for a folder entry, whose times and attributes would be set through it). The
 // destination itself may be a link: it is the user's or the packager's choice.
-bool LeadsThroughLink(const ExtractionOptions& options, const char* name,
-                      const wchar16* wideName, bool wholeName);
+bool LeadsThroughLink(const ExtractionOptions& options, const char* name, const wchar16* wideName,
+                      bool wholeName);

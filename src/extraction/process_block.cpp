@@ -33,15 +33,14 @@ bool ProcessOtherBlock(Extractor& extractor, ExtractionOptions& options, Archive
     if (type == BlockType::Legacy76 || type == BlockType::Legacy79) {
         extractor.stopAtNextFile = true;
     } else if (type == BlockType::Service) {
-        if (StrEqual(archive.serviceHeader.name, kStopServiceName))
-            extractor.stopAtNextFile = true;
+        if (StrEqual(archive.serviceHeader.name, kStopServiceName)) extractor.stopAtNextFile = true;
         if (extractor.lastItemExtracted && options.mode == ExtractionMode::Extract) {
             // Service data of an encrypted file is encrypted with the file's password.
             if (archive.Password()[0] == 0 && extractor.password[0] != 0)
                 StrCopyBounded(archive.Password(), extractor.password, kPasswordBufferSize);
-            ApplyServiceBlock(options, archive, extractor.outputName,
-                              extractor.wideOutputName[0] != 0 ? extractor.wideOutputName
-                                                               : nullptr);
+            ApplyServiceBlock(
+                options, archive, extractor.outputName,
+                extractor.wideOutputName[0] != 0 ? extractor.wideOutputName : nullptr);
         }
     } else if (type == BlockType::End) {
         if ((archive.endBlock.blockFlags & EndFlag::NextVolume) == 0) return false;

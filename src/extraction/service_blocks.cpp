@@ -35,7 +35,8 @@ bool HasStreams() {
 }
 
 bool EnablePrivileges() {
-    return systemOverride != nullptr ? systemOverride->enablePrivileges() : EnableSecurityPrivileges();
+    return systemOverride != nullptr ? systemOverride->enablePrivileges()
+                                     : EnableSecurityPrivileges();
 }
 
 bool SetSecurity(const char* name, const wchar16* wideName, uint32_t information,
@@ -66,10 +67,12 @@ bool IsPlausibleDescriptor(const uint8_t* data, uint32_t size) {
     for (uint32_t field = 4; field < kDescriptorSize; field += 4) {
         uint32_t offset = Le32(data + field);
         if (offset == 0) continue;
-        if (offset < kDescriptorSize || offset > size || size - offset < kPartHeaderSize) return false;
+        if (offset < kDescriptorSize || offset > size || size - offset < kPartHeaderSize)
+            return false;
         const uint8_t* part = data + offset;
-        uint32_t partSize = field < kFirstListField ? kPartHeaderSize + 4u * part[1]
-                                                     : static_cast<uint32_t>(part[2] | (part[3] << 8));
+        uint32_t partSize = field < kFirstListField
+                                ? kPartHeaderSize + 4u * part[1]
+                                : static_cast<uint32_t>(part[2] | (part[3] << 8));
         if (partSize < kPartHeaderSize || partSize > size - offset) return false;
     }
     return true;
@@ -100,7 +103,8 @@ bool IsDeviceName(const wchar16* units, int32_t count) {
             break;
         }
     }
-    if (length == 0 && count >= 4 && (StartsWithAscii(units, count, "COM") || StartsWithAscii(units, count, "LPT")) &&
+    if (length == 0 && count >= 4 &&
+        (StartsWithAscii(units, count, "COM") || StartsWithAscii(units, count, "LPT")) &&
         units[3] >= '0' && units[3] <= '9') {
         length = 4;
     }
@@ -146,8 +150,10 @@ bool IsSafeStreamName(const wchar16* units, int32_t count) {
     }
     const wchar16* name = units + 1;
     int32_t nameLength = (secondColon >= 0 ? secondColon : count) - 1;
-    if (nameLength == 0 || IsDotName(name, nameLength) || IsDeviceName(name, nameLength)) return false;
-    if (secondColon >= 0 && !IsStreamType(units + secondColon + 1, count - secondColon - 1)) return false;
+    if (nameLength == 0 || IsDotName(name, nameLength) || IsDeviceName(name, nameLength))
+        return false;
+    if (secondColon >= 0 && !IsStreamType(units + secondColon + 1, count - secondColon - 1))
+        return false;
     return true;
 }
 
@@ -226,7 +232,8 @@ void RestoreStream(ArchiveFile& archive, const char* name, const wchar16* wideNa
         base[0] = 0;
     }
     wchar16 path[kNameBufferSize];
-    StreamPathResult made = MakeStreamPath(base, stream->units, stream->count, path, kNameBufferSize);
+    StreamPathResult made =
+        MakeStreamPath(base, stream->units, stream->count, path, kNameBufferSize);
     MemDelete(stream);
     if (made != StreamPathResult::Made) {
         errorReporter.SetExitCode(ExitCode::CrcError);

@@ -8,28 +8,27 @@
 #include "foundation/name_list.hpp"
 #include "foundation/strings.hpp"
 
-
 class ArchiveFile;
 class Extractor;
 
 struct SfxSettings {
     char moduleName[kNameBufferSize];   // full path of the running module = the archive
     char commandTail[kNameBufferSize];  // command line after the program name
-    int32_t silentMode;                   // 0 normal, 1 nothing shown, other: shown, starts at once
-    bool silentFromCommandLine;           // later "Silent" lines and the temp-mode question are ignored
-    bool overwriteAll;                    // replace existing files without asking
-    bool skipExisting;                    // keep existing files without asking
-    bool tempMode;                        // extract into a temporary folder removed at the end
-    bool tempDeclined;                    // the user said No to the temporary-mode question
-    bool savePath;                        // remember the chosen destination
-    bool extractOnly;                     // only the files: no programs, deletions, shortcuts
-                                          // or temporary folder (asked for on the command line)
+    int32_t silentMode;                 // 0 normal, 1 nothing shown, other: shown, starts at once
+    bool silentFromCommandLine;  // later "Silent" lines and the temp-mode question are ignored
+    bool overwriteAll;           // replace existing files without asking
+    bool skipExisting;           // keep existing files without asking
+    bool tempMode;               // extract into a temporary folder removed at the end
+    bool tempDeclined;           // the user said No to the temporary-mode question
+    bool savePath;               // remember the chosen destination
+    bool extractOnly;            // only the files: no programs, deletions, shortcuts
+                                 // or temporary folder (asked for on the command line)
     char scriptDestination[kNameBufferSize];  // destination proposed by the script
-    char* displayText;                    // owned (MemAlloc) or null
-    char* licenseText;                    // owned (MemAlloc) or null
-    char* scriptText;                     // owned (MemAlloc) or null: the archive comment
+    char* displayText;                        // owned (MemAlloc) or null
+    char* licenseText;                        // owned (MemAlloc) or null
+    char* scriptText;                         // owned (MemAlloc) or null: the archive comment
     int32_t scriptLength;
-    char password[kPasswordBufferSize];         // kept password; wiped at the end of the run
+    char password[kPasswordBufferSize];  // kept password; wiped at the end of the run
 };
 
 // The one process-wide instance; zero-initialised at start.
@@ -67,13 +66,13 @@ struct ExtractionOptions {
     bool NextArchiveName(const char** name, const wchar16** wideName);
     void RewindArchiveNames();
 
-    NameList masks;               // an entry is taken when one mask matches (MatchPath)
-    NameList archiveNames;        // archives to extract, in order
-    bool restoreSecurity;         // apply "ACL" service data
-    ExtractionMode mode;          // Extract unless a test or a listing was asked for
+    NameList masks;         // an entry is taken when one mask matches (MatchPath)
+    NameList archiveNames;  // archives to extract, in order
+    bool restoreSecurity;   // apply "ACL" service data
+    ExtractionMode mode;    // Extract unless a test or a listing was asked for
     // A listing: called for every file block instead of unpacking it (entry_listing.hpp);
     // returns what ProcessBlock returns. Null otherwise.
     bool (*listEntry)(Extractor& extractor, ArchiveFile& archive, bool matched);
-    char destination[kNameBufferSize];          // prefix of every output name
+    char destination[kNameBufferSize];         // prefix of every output name
     wchar16 wideDestination[kNameBufferSize];  // empty: converted from destination
 };

@@ -3,32 +3,25 @@
 
 char OemNameBuffer[kNameBufferSize];
 
-char* OemToAnsiShared(const char* src)
-{
+char* OemToAnsiShared(const char* src) {
     OemToAnsi(src, OemNameBuffer, sizeof(OemNameBuffer));
     return OemNameBuffer;
 }
 
 namespace {
 
-bool IsContinuation(unsigned char c)
-{
-    return (c & 0xC0) == 0x80;
-}
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 }  // namespace
 
-void Utf8ToWide(const char* src, wchar16* dest, size_t destSize)
-{
-    if (destSize == 0)
-        return;
+void Utf8ToWide(const char* src, wchar16* dest, size_t destSize) {
+    if (destSize == 0) return;
     const unsigned char* s = reinterpret_cast<const unsigned char*>(src);
     size_t left = destSize - 1;  // one unit is kept for the terminator
     size_t out = 0;
     for (;;) {
         unsigned int b = *s;
-        if (b == 0)
-            break;
+        if (b == 0) break;
         unsigned int codePoint;
         int continuations;
         if (b < 0x80) {
@@ -55,16 +48,13 @@ void Utf8ToWide(const char* src, wchar16* dest, size_t destSize)
             }
             codePoint = (codePoint << 6) | (s[i] & 0x3F);
         }
-        if (!complete)
-            break;
+        if (!complete) break;
         if (codePoint <= 0xFFFF) {
-            if (left < 1)
-                break;
+            if (left < 1) break;
             dest[out++] = static_cast<wchar16>(codePoint);
             left--;
         } else {
-            if (left < 2 || codePoint > 0x10FFFF)
-                break;
+            if (left < 2 || codePoint > 0x10FFFF) break;
             dest[out++] = static_cast<wchar16>(0xD800 + ((codePoint - 0x10000) >> 10));
             dest[out++] = static_cast<wchar16>(0xDC00 + (codePoint & 0x3FF));
             left -= 2;
@@ -74,8 +64,7 @@ void Utf8ToWide(const char* src, wchar16* dest, size_t destSize)
     dest[out] = 0;
 }
 
-size_t DecodeUtf8Char(const char* src, size_t left, uint32_t* codePoint)
-{
+size_t DecodeUtf8Char(const char* src, size_t left, uint32_t* codePoint) {
     const unsigned char* s = reinterpret_cast<const unsigned char*>(src);
     if (left == 0 || s[0] == 0) {
         *codePoint = 0;
@@ -113,24 +102,20 @@ size_t DecodeUtf8Char(const char* src, size_t left, uint32_t* codePoint)
         *codePoint = 0xFFFD;
         return i;
     }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value < 0xE000))
-        value = 0xFFFD;
+    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value < 0xE000)) value = 0xFFFD;
     *codePoint = value;
     return continuations + 1;
 }
 
-bool Utf8ToWideReplacing(const char* src, wchar16* dest, size_t destSize)
-{
-    if (destSize == 0)
-        return false;
+bool Utf8ToWideReplacing(const char* src, wchar16* dest, size_t destSize) {
+    if (destSize == 0) return false;
     size_t left = destSize - 1;
     size_t out = 0;
     bool fits = true;
     for (;;) {
         uint32_t codePoint;
         size_t used = DecodeUtf8Char(src, static_cast<size_t>(-1), &codePoint);
-        if (used == 0)
-            break;
+        if (used == 0) break;
         size_t need = codePoint > 0xFFFF ? 2 : 1;
         if (need > left) {
             fits = false;
@@ -149,8 +134,7 @@ bool Utf8ToWideReplacing(const char* src, wchar16* dest, size_t destSize)
     return fits;
 }
 
-size_t EncodeUtf8Char(uint32_t codePoint, char* out)
-{
+size_t EncodeUtf8Char(uint32_t codePoint, char* out) {
     unsigned char* bytes = reinterpret_cast<unsigned char*>(out);
     if (codePoint < 0x80) {
         bytes[0] = static_cast<unsigned char>(codePoint);
@@ -174,10 +158,8 @@ size_t EncodeUtf8Char(uint32_t codePoint, char* out)
     return 4;
 }
 
-bool WideToUtf8(const wchar16* src, char* dest, size_t destSize)
-{
-    if (destSize == 0)
-        return false;
+bool WideToUtf8(const wchar16* src, char* dest, size_t destSize) {
+    if (destSize == 0) return false;
     size_t left = destSize - 1;
     size_t out = 0;
     bool fits = true;
@@ -196,8 +178,7 @@ bool WideToUtf8(const wchar16* src, char* dest, size_t destSize)
             fits = false;
             break;
         }
-        for (size_t i = 0; i < count; i++)
-            dest[out++] = bytes[i];
+        for (size_t i = 0; i < count; i++) dest[out++] = bytes[i];
         left -= count;
         src += used;
     }
@@ -205,25 +186,21 @@ bool WideToUtf8(const wchar16* src, char* dest, size_t destSize)
     return fits;
 }
 
-uint8_t* WideToLeBytes(const wchar16* src, uint8_t* dest, size_t count)
-{
+uint8_t* WideToLeBytes(const wchar16* src, uint8_t* dest, size_t count) {
     for (size_t i = 0; i < count; i++) {
         wchar16 unit = src[i];
         dest[2 * i] = static_cast<uint8_t>(unit & 0xFF);
         dest[2 * i + 1] = static_cast<uint8_t>(unit >> 8);
-        if (unit == 0)
-            break;
+        if (unit == 0) break;
     }
     return dest;
 }
 
-wchar16* LeBytesToWide(const uint8_t* src, wchar16* dest, size_t count)
-{
+wchar16* LeBytesToWide(const uint8_t* src, wchar16* dest, size_t count) {
     for (size_t i = 0; i < count; i++) {
         wchar16 unit = static_cast<wchar16>(src[2 * i] | (src[2 * i + 1] << 8));
         dest[i] = unit;
-        if (unit == 0)
-            break;
+        if (unit == 0) break;
     }
     return dest;
 }

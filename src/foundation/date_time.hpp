@@ -7,7 +7,14 @@
 
 struct DateTime {
     DateTime()
-        : year(0), month(0), day(0), hour(0), minute(0), second(0), remainder(0), weekday(0),
+        : year(0),
+          month(0),
+          day(0),
+          hour(0),
+          minute(0),
+          second(0),
+          remainder(0),
+          weekday(0),
           yearDay(0) {}
 
     bool IsEmpty() const { return year == 0; }

@@ -21,8 +21,7 @@ const int32_t kDeviceReadLimit = 20000;
 }  // namespace
 
 DiskFile::DiskFile()
-    : handle(kInvalidHandle), created(false), reportErrors(true), shareWrite(false),
-      closeCount(0) {
+    : handle(kInvalidHandle), created(false), reportErrors(true), shareWrite(false), closeCount(0) {
     name[0] = 0;
     wideName[0] = 0;
 }
@@ -73,8 +72,8 @@ void DiskFile::RemoveFromOpenFiles() {
 bool DiskFile::Open(const char* newName, const wchar16* newWideName, bool update,
                     bool shareForWriting) {
     bool wide = UseWide(newWideName);
-    intptr_t opened = SystemFile::OpenExisting(newName != nullptr ? newName : "", newWideName,
-                                               wide, update, shareWrite || shareForWriting);
+    intptr_t opened = SystemFile::OpenExisting(newName != nullptr ? newName : "", newWideName, wide,
+                                               update, shareWrite || shareForWriting);
     created = false;
     if (opened == kInvalidHandle) return false;
     // A file object reused without Close keeps no stale slot or handle.

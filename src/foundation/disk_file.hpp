@@ -20,8 +20,8 @@ enum SeekOrigin : int32_t { SeekStart = 0, SeekCurrent = 1, SeekEnd = 2 };
 
 class DiskFile {
 public:
-    static const intptr_t kInvalidHandle = -1;      // all bits set: no file open
-    static const int32_t kOpenFileSlots = 256;      // size of the open-file table
+    static const intptr_t kInvalidHandle = -1;  // all bits set: no file open
+    static const int32_t kOpenFileSlots = 256;  // size of the open-file table
 
     DiskFile();
     virtual ~DiskFile();
@@ -70,8 +70,7 @@ public:
     // Ends the file at the current position.
     bool TruncateHere();
     // Modification, creation, last access; each may be null or empty (left unchanged).
-    bool SetTimes(const DateTime* modification, const DateTime* creation,
-                  const DateTime* access);
+    bool SetTimes(const DateTime* modification, const DateTime* creation, const DateTime* access);
     // Sets the file-system attributes by the stored names.
     bool SetAttributes(uint32_t attributes);
     // A file is open and it is a character device or a pipe.
@@ -80,13 +79,13 @@ public:
     bool IsOpen() const { return handle != kInvalidHandle; }
 
     // ---- fields ----
-    intptr_t handle;            // HANDLE on Windows, descriptor on POSIX
-    bool created;               // made by Create (an output file)
-    bool reportErrors;          // failures go to the error reporter
-    bool shareWrite;            // Open grants others write sharing
+    intptr_t handle;    // HANDLE on Windows, descriptor on POSIX
+    bool created;       // made by Create (an output file)
+    bool reportErrors;  // failures go to the error reporter
+    bool shareWrite;    // Open grants others write sharing
     char name[kNameBufferSize];
     wchar16 wideName[kNameBufferSize];
-    uint32_t closeCount;        // incremented by every Close
+    uint32_t closeCount;  // incremented by every Close
 
 private:
     void StoreNames(const char* newName, const wchar16* newWideName);

@@ -61,8 +61,8 @@ public:
     // CheckBreak at the given TickCount (lets tests step the clock).
     void CheckBreakAt(uint32_t now);
 
-    int32_t exitCode;  // 0 at start
-    bool breakClockStarted;  // CheckBreak was called before
+    int32_t exitCode;          // 0 at start
+    bool breakClockStarted;    // CheckBreak was called before
     uint32_t breakClockStart;  // TickCount of its first call; never renewed
 
 private:

@@ -37,8 +37,7 @@ bool RemoveFolder(const char* name, const wchar16* wideName);
 // Windows). Links inside are removed, never followed.
 bool RemoveFolderTree(const char* name);
 // Renames or moves a file or folder (MoveFile); fails when the target exists.
-bool RenameFile(const char* from, const wchar16* wideFrom, const char* to,
-                const wchar16* wideTo);
+bool RenameFile(const char* from, const wchar16* wideFrom, const char* to, const wchar16* wideTo);
 // Schedules deletion at the next restart (MoveFileEx, delay until reboot); false where
 // the system has no such thing (POSIX).
 bool DeleteAtRestart(const char* name);
@@ -68,16 +67,15 @@ void SetFolderTimes(const char* name, const DateTime* modification, const DateTi
 
 // ---- directory scanning ----
 struct FoundEntry {
-
     char name[kNameBufferSize];         // folder part of the mask + the found name
-    wchar16 wideName[kNameBufferSize]; // the same in UTF-16; empty when plain ASCII
+    wchar16 wideName[kNameBufferSize];  // the same in UTF-16; empty when plain ASCII
     uint64_t size;
     uint32_t attributes;
     bool isDir;
-    DateTime mtime;               // last write, local time
-    DateTime ctime;               // creation (empty where the system keeps none)
-    DateTime atime;               // last access
-    char shortName[kNameBufferSize];    // 8.3 alias, empty when there is none
+    DateTime mtime;                   // last write, local time
+    DateTime ctime;                   // creation (empty where the system keeps none)
+    DateTime atime;                   // last access
+    char shortName[kNameBufferSize];  // 8.3 alias, empty when there is none
 };
 
 class DirScanner {

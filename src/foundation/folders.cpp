@@ -39,7 +39,8 @@ void MakeFolderChain(const char* name, const wchar16* wideName, bool skipLast) {
                 }
                 MakeFolder(narrowPrefix, widePrefix, 0);
             }
-            if (*narrowPos != 0) narrowPos = IsMultiByteAnsi() ? NextChar(narrowPos) : narrowPos + 1;
+            if (*narrowPos != 0)
+                narrowPos = IsMultiByteAnsi() ? NextChar(narrowPos) : narrowPos + 1;
         }
     } else {
         const char* p = narrow;
@@ -56,7 +57,8 @@ void MakeFolderChain(const char* name, const wchar16* wideName, bool skipLast) {
 
     if (skipLast) return;
     // A path that ends with a separator names only folders that were made above.
-    bool endsWithSeparator = narrow[0] != 0 && IsPathSeparator(static_cast<uint8_t>(*LastCharOf(narrow)));
+    bool endsWithSeparator =
+        narrow[0] != 0 && IsPathSeparator(static_cast<uint8_t>(*LastCharOf(narrow)));
     if (wideForm) {
         size_t length = WideLen(wideName);
         if (IsPathSeparator(wideName[length - 1])) endsWithSeparator = true;

@@ -28,12 +28,18 @@ const BuiltInMessageEntry builtInMessages[] = {
     {124, "The archive header is corrupt"},
     {125, "Close"},
     {126, "Error"},
-    {127, "Errors encountered while performing the operation\nLook at the information window for more details"},
+    {127,
+     "Errors encountered while performing the operation\nLook at the information window for more "
+     "details"},
     {128, "bytes"},
     {129, "modified on"},
     {130, "folder is not accessible"},
-    {131, "Some files could not be created.\nPlease close all applications, reboot Windows and restart this installation"},
-    {132, "Some installation files are corrupt.\nPlease download a fresh copy and retry the installation"},
+    {131,
+     "Some files could not be created.\nPlease close all applications, reboot Windows and restart "
+     "this installation"},
+    {132,
+     "Some installation files are corrupt.\nPlease download a fresh copy and retry the "
+     "installation"},
     {133, "All files"},
     {150, "<ul><li>Press <b>Install</b> button to start extraction.</li><br><br>"},
     {151, "<li>Use <b>Browse</b> button to select the destination"},
@@ -48,33 +54,30 @@ const uint32_t builtInMessageCount = sizeof(builtInMessages) / sizeof(builtInMes
 // The console front end shows no information window and runs where rebooting Windows
 // means nothing: these texts take the place of the ones above there.
 const BuiltInMessageEntry consoleMessages[] = {
-    {127, "Errors encountered while performing the operation\nSee the messages above for more details"},
-    {131, "Some files could not be created.\nPlease close the programs that use them and restart this installation"},
+    {127,
+     "Errors encountered while performing the operation\nSee the messages above for more details"},
+    {131,
+     "Some files could not be created.\nPlease close the programs that use them and restart this "
+     "installation"},
 };
 
 const uint32_t consoleMessageCount = sizeof(consoleMessages) / sizeof(consoleMessages[0]);
 
-const char* BuiltInMessage(uint32_t id)
-{
+const char* BuiltInMessage(uint32_t id) {
     for (uint32_t i = 0; i < builtInMessageCount; i++) {
-        if (builtInMessages[i].id == id)
-            return builtInMessages[i].text;
+        if (builtInMessages[i].id == id) return builtInMessages[i].text;
     }
     return nullptr;
 }
 
-void CopyBuiltInMessage(uint32_t id, char* buffer, uint32_t size, bool forConsole)
-{
-    if (size == 0)
-        return;
+void CopyBuiltInMessage(uint32_t id, char* buffer, uint32_t size, bool forConsole) {
+    if (size == 0) return;
     uint32_t length = 0;
     const char* text = nullptr;
     for (uint32_t i = 0; forConsole && i < consoleMessageCount && text == nullptr; i++) {
-        if (consoleMessages[i].id == id)
-            text = consoleMessages[i].text;
+        if (consoleMessages[i].id == id) text = consoleMessages[i].text;
     }
-    if (text == nullptr)
-        text = BuiltInMessage(id);
+    if (text == nullptr) text = BuiltInMessage(id);
     if (text != nullptr) {
         while (text[length] != 0 && length < size - 1) {
             buffer[length] = text[length];

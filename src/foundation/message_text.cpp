@@ -18,59 +18,44 @@ constexpr char QuoteChar = '"';
 
 // Copies at most outSize - 1 bytes of source and terminates; nothing to do when the
 // caller translates in place and the text already fits.
-void CopyCut(const char* source, uint32_t length, char* out, uint32_t outSize)
-{
-    if (length > outSize - 1)
-        length = outSize - 1;
-    if (out != source)
-        MemMove(out, source, length);
+void CopyCut(const char* source, uint32_t length, char* out, uint32_t outSize) {
+    if (length > outSize - 1) length = outSize - 1;
+    if (out != source) MemMove(out, source, length);
     out[length] = 0;
 }
 
-uint32_t Crc32Text(uint32_t crc, const char* text)
-{
+uint32_t Crc32Text(uint32_t crc, const char* text) {
     return Crc32(crc, reinterpret_cast<const uint8_t*>(text), static_cast<uint32_t>(StrLen(text)));
 }
 
 // Skips to the next printf conversion ("%%" is none); its letter, or 0 at the end.
-char NextConversion(const char*& text)
-{
+char NextConversion(const char*& text) {
     for (;;) {
-        while (*text != 0 && *text != '%')
-            text++;
-        if (*text == 0)
-            return 0;
+        while (*text != 0 && *text != '%') text++;
+        if (*text == 0) return 0;
         text++;
-        while (*text != 0 && StrChr("-+ #0123456789.*lhI", *text) != nullptr)
-            text++;
-        if (*text == 0)
-            return '?';
+        while (*text != 0 && StrChr("-+ #0123456789.*lhI", *text) != nullptr) text++;
+        if (*text == 0) return '?';
         const char letter = *text++;
-        if (letter != '%')
-            return letter;
+        if (letter != '%') return letter;
     }
 }
 
 // Messages are format strings: a translation whose conversions differ from the
 // original's would read arguments that were never passed.
-bool SameConversions(const char* original, const char* translation)
-{
+bool SameConversions(const char* original, const char* translation) {
     for (;;) {
         const char a = NextConversion(original);
-        if (a != NextConversion(translation))
-            return false;
-        if (a == 0)
-            return true;
+        if (a != NextConversion(translation)) return false;
+        if (a == 0) return true;
     }
 }
 
-} // namespace
+}  // namespace
 
-void TranslationKey(const char* text, const char* context, char category, char* key)
-{
+void TranslationKey(const char* text, const char* context, char category, char* key) {
     uint32_t crc = Crc32(0xFFFFFFFFu, reinterpret_cast<const uint8_t*>(&category), 1);
-    if (context != nullptr)
-        crc = Crc32Text(crc, context);
+    if (context != nullptr) crc = Crc32Text(crc, context);
     crc = ~Crc32Text(crc, text);
     static const char digits[] = "0123456789abcdef";
     for (int i = 7; i >= 0; i--) {
@@ -80,10 +65,9 @@ void TranslationKey(const char* text, const char* context, char category, char* 
     key[8] = 0;
 }
 
-void Translate(const char* source, char* out, uint32_t outSize, const char* context, char category)
-{
-    if (outSize == 0)
-        return;
+void Translate(const char* source, char* out, uint32_t outSize, const char* context,
+               char category) {
+    if (outSize == 0) return;
     const char* table = messageTable.text;
     if (table == nullptr || messageTable.size <= 0) {
         CopyCut(source, static_cast<uint32_t>(StrLen(source)), out, outSize);
@@ -104,33 +88,27 @@ void Translate(const char* source, char* out, uint32_t outSize, const char* cont
             const char* stop = start;
             const char* lastQuote = nullptr;
             while (stop < end && *stop != 0 && *stop != LineSeparator) {
-                if (*stop == QuoteChar)
-                    lastQuote = stop;
+                if (*stop == QuoteChar) lastQuote = stop;
                 stop++;
             }
             // A line without a closing quote runs to its end (separator excluded).
-            if (lastQuote != nullptr)
-                stop = lastQuote;
+            if (lastQuote != nullptr) stop = lastQuote;
             CopyCut(start, static_cast<uint32_t>(stop - start), out, outSize);
             return;
         }
-        while (line < end && *line != 0 && *line != LineSeparator)
-            line++;
-        while (line < end && *line == LineSeparator)
-            line++;
+        while (line < end && *line != 0 && *line != LineSeparator) line++;
+        while (line < end && *line == LineSeparator) line++;
     }
     CopyCut(source, static_cast<uint32_t>(StrLen(source)), out, outSize);
 }
 
-const char* MessageText(uint32_t id)
-{
+const char* MessageText(uint32_t id) {
     slotCounter = (slotCounter + 1) % SlotCount;
     char* slot = messageSlots[slotCounter];
     slot[0] = 0;
     LoadMessageSource(id, slot, MessageSlotSize);
     char translated[MessageSlotSize];
     Translate(slot, translated, MessageSlotSize, nullptr, 's');
-    if (SameConversions(slot, translated))
-        StrCopyBounded(slot, translated, MessageSlotSize);
+    if (SameConversions(slot, translated)) StrCopyBounded(slot, translated, MessageSlotSize);
     return slot;
 }

@@ -38,7 +38,7 @@ public:
 
     GrowArray<uint8_t> chars;      // narrow strings, each with its terminator
     uint32_t readPos;              // offset in chars of the next string to read
-    GrowArray<wchar16> wideChars; // wide forms of the strings that have one
+    GrowArray<wchar16> wideChars;  // wide forms of the strings that have one
     int32_t wideReadPos;           // offset in wideChars of the next wide form
     GrowArray<int32_t> wideIndex;  // offsets in chars of the strings with a wide form
     int32_t wideIndexPos;          // next position in wideIndex

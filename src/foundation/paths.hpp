@@ -16,17 +16,25 @@ bool IsDriveColon(unsigned int c);
 // Position just after the last separator; without one, the position after a drive
 // prefix ("C:name" gives "name"), otherwise the path itself.
 const char* NameOfPath(const char* path);
-inline char* NameOfPath(char* path) { return const_cast<char*>(NameOfPath(static_cast<const char*>(path))); }
+inline char* NameOfPath(char* path) {
+    return const_cast<char*>(NameOfPath(static_cast<const char*>(path)));
+}
 const wchar16* NameOfPathWide(const wchar16* path);
-inline wchar16* NameOfPathWide(wchar16* path) { return const_cast<wchar16*>(NameOfPathWide(static_cast<const wchar16*>(path))); }
+inline wchar16* NameOfPathWide(wchar16* path) {
+    return const_cast<wchar16*>(NameOfPathWide(static_cast<const wchar16*>(path)));
+}
 
 // Position of the last character (its lead byte for a double-byte one); the path itself when empty.
 const char* LastCharOf(const char* path);
-inline char* LastCharOf(char* path) { return const_cast<char*>(LastCharOf(static_cast<const char*>(path))); }
+inline char* LastCharOf(char* path) {
+    return const_cast<char*>(LastCharOf(static_cast<const char*>(path)));
+}
 
 // Position of the last dot of the name part, or null.
 const char* ExtensionOf(const char* path);
-inline char* ExtensionOf(char* path) { return const_cast<char*>(ExtensionOf(static_cast<const char*>(path))); }
+inline char* ExtensionOf(char* path) {
+    return const_cast<char*>(ExtensionOf(static_cast<const char*>(path)));
+}
 
 // True when the path has an extension equal (CompareNoCase) to ext (given without its dot).
 bool ExtEquals(const char* path, const char* ext);
@@ -48,9 +56,13 @@ void RemoveName(char* path);
 // dest is given (a buffer of kNameBufferSize; it may be name itself), that part, at most
 // 1023 characters, is copied there.
 const char* MakeSafeRelative(const char* name, char* dest);
-inline char* MakeSafeRelative(char* name, char* dest) { return const_cast<char*>(MakeSafeRelative(static_cast<const char*>(name), dest)); }
+inline char* MakeSafeRelative(char* name, char* dest) {
+    return const_cast<char*>(MakeSafeRelative(static_cast<const char*>(name), dest));
+}
 const wchar16* MakeSafeRelativeWide(const wchar16* name, wchar16* dest);
-inline wchar16* MakeSafeRelativeWide(wchar16* name, wchar16* dest) { return const_cast<wchar16*>(MakeSafeRelativeWide(static_cast<const wchar16*>(name), dest)); }
+inline wchar16* MakeSafeRelativeWide(wchar16* name, wchar16* dest) {
+    return const_cast<wchar16*>(MakeSafeRelativeWide(static_cast<const wchar16*>(name), dest));
+}
 
 // False for an empty name, a byte below 0x20, one of ? * < > | " or a colon at the
 // third position or later.

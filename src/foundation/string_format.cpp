@@ -12,24 +12,19 @@ struct Sink {
     bool maskControls;  // control characters of string and character arguments as '?'
 };
 
-bool IsControlByte(char c)
-{
+bool IsControlByte(char c) {
     unsigned char byte = static_cast<unsigned char>(c);
     return byte < 0x20 || byte == 0x7F;
 }
 
-void Put(Sink& sink, char c)
-{
-    if (sink.room == 0)
-        return;
+void Put(Sink& sink, char c) {
+    if (sink.room == 0) return;
     sink.dest[sink.length++] = c;
     sink.room--;
 }
 
-void PutRepeated(Sink& sink, char c, int count)
-{
-    for (; count > 0; count--)
-        Put(sink, c);
+void PutRepeated(Sink& sink, char c, int count) {
+    for (; count > 0; count--) Put(sink, c);
 }
 
 struct Conversion {
@@ -38,36 +33,31 @@ struct Conversion {
     bool zero = false;
     int width = 0;
     int precision = -1;
-    bool wide = false;     // 'l' on c/s, or C/S without 'h'
-    bool narrow = false;   // 'h'
-    bool int64 = false;    // "I64"
+    bool wide = false;    // 'l' on c/s, or C/S without 'h'
+    bool narrow = false;  // 'h'
+    bool int64 = false;   // "I64"
 };
 
-int ParseCount(const char*& f)
-{
+int ParseCount(const char*& f) {
     int value = 0;
     while (IsDigit(static_cast<unsigned char>(*f))) {
-        if (value < 100000)
-            value = value * 10 + (*f - '0');
+        if (value < 100000) value = value * 10 + (*f - '0');
         f++;
     }
     return value;
 }
 
 // Writes text of the given length padded to the width.
-void PutField(Sink& sink, const Conversion& conv, const char* text, int length)
-{
+void PutField(Sink& sink, const Conversion& conv, const char* text, int length) {
     int pad = conv.width > length ? conv.width - length : 0;
-    if (!conv.left)
-        PutRepeated(sink, ' ', pad);
+    if (!conv.left) PutRepeated(sink, ' ', pad);
     for (int i = 0; i < length; i++)
         Put(sink, sink.maskControls && IsControlByte(text[i]) ? '?' : text[i]);
-    if (conv.left)
-        PutRepeated(sink, ' ', pad);
+    if (conv.left) PutRepeated(sink, ' ', pad);
 }
 
-void PutNumber(Sink& sink, const Conversion& conv, uint64_t magnitude, bool negative, unsigned base, bool upper)
-{
+void PutNumber(Sink& sink, const Conversion& conv, uint64_t magnitude, bool negative, unsigned base,
+               bool upper) {
     char digits[24];
     int count = 0;
     const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
@@ -90,23 +80,19 @@ void PutNumber(Sink& sink, const Conversion& conv, uint64_t magnitude, bool nega
         zeros += pad;
         pad = 0;
     }
-    if (!conv.left)
-        PutRepeated(sink, ' ', pad);
-    for (int i = 0; i < prefixLength; i++)
-        Put(sink, prefix[i]);
+    if (!conv.left) PutRepeated(sink, ' ', pad);
+    for (int i = 0; i < prefixLength; i++) Put(sink, prefix[i]);
     PutRepeated(sink, '0', zeros);
-    while (count > 0)
-        Put(sink, digits[--count]);
-    if (conv.left)
-        PutRepeated(sink, ' ', pad);
+    while (count > 0) Put(sink, digits[--count]);
+    if (conv.left) PutRepeated(sink, ' ', pad);
 }
 
 // A wide string in the narrow form; at most FormatLimit - 1 units are converted since
 // no more can be shown.
-void PutWideString(Sink& sink, const Conversion& conv, const wchar16* text)
-{
+void PutWideString(Sink& sink, const Conversion& conv, const wchar16* text) {
     if (text == nullptr) {
-        PutField(sink, conv, "(null)", conv.precision >= 0 && conv.precision < 6 ? conv.precision : 6);
+        PutField(sink, conv, "(null)",
+                 conv.precision >= 0 && conv.precision < 6 ? conv.precision : 6);
         return;
     }
     wchar16 units[FormatLimit];
@@ -114,46 +100,36 @@ void PutWideString(Sink& sink, const Conversion& conv, const wchar16* text)
     size_t limit = FormatLimit - 1;
     if (conv.precision >= 0 && static_cast<size_t>(conv.precision) < limit)
         limit = static_cast<size_t>(conv.precision);
-    for (; count < limit && text[count] != 0; count++)
-        units[count] = text[count];
+    for (; count < limit && text[count] != 0; count++) units[count] = text[count];
     // Do not split a surrogate pair at the cut.
     if (count > 0 && text[count] != 0 && units[count - 1] >= 0xD800 && units[count - 1] < 0xDC00)
         count--;
     units[count] = 0;
     char narrow[FormatLimit * 3 + 1];
-    if (!WideToNarrow(units, narrow, sizeof(narrow)))
-        narrow[0] = 0;
+    if (!WideToNarrow(units, narrow, sizeof(narrow))) narrow[0] = 0;
     PutField(sink, conv, narrow, static_cast<int>(StrLen(narrow)));
 }
 
-void PutNarrowString(Sink& sink, const Conversion& conv, const char* text)
-{
-    if (text == nullptr)
-        text = "(null)";
+void PutNarrowString(Sink& sink, const Conversion& conv, const char* text) {
+    if (text == nullptr) text = "(null)";
     size_t length = 0;
     size_t limit = FormatLimit;
     if (conv.precision >= 0 && static_cast<size_t>(conv.precision) < limit)
         limit = static_cast<size_t>(conv.precision);
-    while (length < limit && text[length] != 0)
-        length++;
+    while (length < limit && text[length] != 0) length++;
     PutField(sink, conv, text, static_cast<int>(length));
 }
 
-void PutWideChar(Sink& sink, const Conversion& conv, wchar16 c)
-{
+void PutWideChar(Sink& sink, const Conversion& conv, wchar16 c) {
     wchar16 units[2] = {c, 0};
     char narrow[8];
-    if (!WideToNarrow(units, narrow, sizeof(narrow)))
-        narrow[0] = 0;
+    if (!WideToNarrow(units, narrow, sizeof(narrow))) narrow[0] = 0;
     PutField(sink, conv, narrow, static_cast<int>(StrLen(narrow)));
 }
 
-int FormatBody(char* dest, size_t destSize, const char* format, va_list args, bool maskControls)
-{
-    if (destSize == 0)
-        return 0;
-    if (destSize > FormatLimit)
-        destSize = FormatLimit;
+int FormatBody(char* dest, size_t destSize, const char* format, va_list args, bool maskControls) {
+    if (destSize == 0) return 0;
+    if (destSize > FormatLimit) destSize = FormatLimit;
     Sink sink = {dest, destSize - 1, 0, maskControls};
 
     const char* f = format;
@@ -194,8 +170,7 @@ int FormatBody(char* dest, size_t destSize, const char* format, va_list args, bo
             }
         }
         char type = *f;
-        if (type == 0)
-            break;
+        if (type == 0) break;
         f++;
         switch (type) {
         case 'c':
@@ -222,7 +197,8 @@ int FormatBody(char* dest, size_t destSize, const char* format, va_list args, bo
         case 'd':
         case 'i': {
             int64_t value = conv.int64 ? va_arg(args, int64_t) : va_arg(args, int);
-            uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+            uint64_t magnitude =
+                value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
             PutNumber(sink, conv, magnitude, value < 0, 10, false);
             break;
         }
@@ -245,18 +221,15 @@ int FormatBody(char* dest, size_t destSize, const char* format, va_list args, bo
 
 }  // namespace
 
-int FormatListN(char* dest, size_t destSize, const char* format, va_list args)
-{
+int FormatListN(char* dest, size_t destSize, const char* format, va_list args) {
     return FormatBody(dest, destSize, format, args, false);
 }
 
-int FormatShownListN(char* dest, size_t destSize, const char* format, va_list args)
-{
+int FormatShownListN(char* dest, size_t destSize, const char* format, va_list args) {
     return FormatBody(dest, destSize, format, args, true);
 }
 
-int FormatShownN(char* dest, size_t destSize, const char* format, ...)
-{
+int FormatShownN(char* dest, size_t destSize, const char* format, ...) {
     va_list args;
     va_start(args, format);
     int length = FormatBody(dest, destSize, format, args, true);
@@ -264,13 +237,11 @@ int FormatShownN(char* dest, size_t destSize, const char* format, ...)
     return length;
 }
 
-int FormatList(char* dest, const char* format, va_list args)
-{
+int FormatList(char* dest, const char* format, va_list args) {
     return FormatListN(dest, FormatLimit, format, args);
 }
 
-int FormatN(char* dest, size_t destSize, const char* format, ...)
-{
+int FormatN(char* dest, size_t destSize, const char* format, ...) {
     va_list args;
     va_start(args, format);
     int length = FormatListN(dest, destSize, format, args);
@@ -278,8 +249,7 @@ int FormatN(char* dest, size_t destSize, const char* format, ...)
     return length;
 }
 
-int Format(char* dest, const char* format, ...)
-{
+int Format(char* dest, const char* format, ...) {
     va_list args;
     va_start(args, format);
     int length = FormatListN(dest, FormatLimit, format, args);

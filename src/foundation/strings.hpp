@@ -34,15 +34,21 @@ size_t StrLen(const char* s);
 
 // First position of the byte, or null; searching for 0 gives null.
 const char* StrChr(const char* s, char c);
-inline char* StrChr(char* s, char c) { return const_cast<char*>(StrChr(static_cast<const char*>(s), c)); }
+inline char* StrChr(char* s, char c) {
+    return const_cast<char*>(StrChr(static_cast<const char*>(s), c));
+}
 
 // Last position of the byte, or null (byte-wise, not multi-byte aware).
 const char* StrRChr(const char* s, char c);
-inline char* StrRChr(char* s, char c) { return const_cast<char*>(StrRChr(static_cast<const char*>(s), c)); }
+inline char* StrRChr(char* s, char c) {
+    return const_cast<char*>(StrRChr(static_cast<const char*>(s), c));
+}
 
 // First position of any byte of the set, or null.
 const char* StrPBrk(const char* s, const char* set);
-inline char* StrPBrk(char* s, const char* set) { return const_cast<char*>(StrPBrk(static_cast<const char*>(s), set)); }
+inline char* StrPBrk(char* s, const char* set) {
+    return const_cast<char*>(StrPBrk(static_cast<const char*>(s), set));
+}
 
 // Copies including the terminator; returns the position of the terminator written.
 char* StrCopy(char* dest, const char* src);
@@ -112,11 +118,17 @@ wchar16* WideCopyBounded(wchar16* dest, const wchar16* src, size_t destSize);
 wchar16* WideCat(wchar16* dest, const wchar16* src);
 
 const wchar16* WideChr(const wchar16* s, wchar16 c);
-inline wchar16* WideChr(wchar16* s, wchar16 c) { return const_cast<wchar16*>(WideChr(static_cast<const wchar16*>(s), c)); }
+inline wchar16* WideChr(wchar16* s, wchar16 c) {
+    return const_cast<wchar16*>(WideChr(static_cast<const wchar16*>(s), c));
+}
 const wchar16* WideRChr(const wchar16* s, wchar16 c);
-inline wchar16* WideRChr(wchar16* s, wchar16 c) { return const_cast<wchar16*>(WideRChr(static_cast<const wchar16*>(s), c)); }
+inline wchar16* WideRChr(wchar16* s, wchar16 c) {
+    return const_cast<wchar16*>(WideRChr(static_cast<const wchar16*>(s), c));
+}
 const wchar16* WidePBrk(const wchar16* s, const wchar16* set);
-inline wchar16* WidePBrk(wchar16* s, const wchar16* set) { return const_cast<wchar16*>(WidePBrk(static_cast<const wchar16*>(s), set)); }
+inline wchar16* WidePBrk(wchar16* s, const wchar16* set) {
+    return const_cast<wchar16*>(WidePBrk(static_cast<const wchar16*>(s), set));
+}
 
 int WideParseDecimal(const wchar16* s);
 bool IsPlainAsciiWide(const wchar16* s);
@@ -141,9 +153,13 @@ inline char* NextChar(char* p) { return const_cast<char*>(NextChar(static_cast<c
 
 // First / last single-byte character equal to c, or null; double-byte characters never match.
 const char* FindCharMb(const char* s, char c);
-inline char* FindCharMb(char* s, char c) { return const_cast<char*>(FindCharMb(static_cast<const char*>(s), c)); }
+inline char* FindCharMb(char* s, char c) {
+    return const_cast<char*>(FindCharMb(static_cast<const char*>(s), c));
+}
 const char* FindLastCharMb(const char* s, char c);
-inline char* FindLastCharMb(char* s, char c) { return const_cast<char*>(FindLastCharMb(static_cast<const char*>(s), c)); }
+inline char* FindLastCharMb(char* s, char c) {
+    return const_cast<char*>(FindLastCharMb(static_cast<const char*>(s), c));
+}
 
 // ---- name comparison (the platform's locale rules) ---------------------------------------
 

@@ -150,7 +150,8 @@ size_t HtmlToPlain(const char* text, char* out, size_t outSize) {
     return writer.Length();
 }
 
-size_t BuildPageText(const char* text, bool declareUtf8, char* out, size_t outSize, long* charsetAt) {
+size_t BuildPageText(const char* text, bool declareUtf8, char* out, size_t outSize,
+                     long* charsetAt) {
     BoundedWriter writer(out, outSize);
     if (charsetAt != nullptr) *charsetAt = -1;
     writer.Put("<html>");
@@ -171,7 +172,8 @@ size_t BuildPageText(const char* text, bool declareUtf8, char* out, size_t outSi
     if (!IsHtml(text)) {
         PlainToHtml(out, outSize);
         // The style block now comes first: the declaration moved with the text.
-        if (charsetAt != nullptr && *charsetAt >= 0) *charsetAt += static_cast<long>(sizeof(kStyleBlock) - 1);
+        if (charsetAt != nullptr && *charsetAt >= 0)
+            *charsetAt += static_cast<long>(sizeof(kStyleBlock) - 1);
     }
     return StrLen(out);
 }

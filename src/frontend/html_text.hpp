@@ -32,4 +32,5 @@ size_t HtmlToPlain(const char* text, char* out, size_t outSize);
 // and the whole page rewritten by PlainToHtml when the text is not HTML. charsetAt (may
 // be null) receives the offset of "utf-8" inside the declaration, or -1 without one.
 // Returns the length.
-size_t BuildPageText(const char* text, bool declareUtf8, char* out, size_t outSize, long* charsetAt);
+size_t BuildPageText(const char* text, bool declareUtf8, char* out, size_t outSize,
+                     long* charsetAt);

@@ -1,6 +1,7 @@
 // The portable part of the user-interface operations: the shared state, the log
-// operations' format rules and error count, ErrorMessage's drop rule, the kept password and the replace answers decided by the settings. Every
-// front end (Win32 dialogs, console, test recorder) uses these.
+// operations' format rules and error count, ErrorMessage's drop rule, the kept password and the
+// replace answers decided by the settings. Every front end (Win32 dialogs, console, test recorder)
+// uses these.
 #include "frontend/ui_state.hpp"
 
 #include "extraction/settings.hpp"

@@ -23,14 +23,14 @@ void ComputeAesTables();
 void AesExpandKey(const uint8_t key[16], uint8_t roundKeys[11][16]);
 
 struct AesCipher {
-    int32_t mode;                // 1 = decryption, the only mode used
-    uint8_t chain[16];           // CBC chaining value: the vector, then the last input block
-    uint8_t roundKeys[11][16];   // prepared for the equivalent inverse cipher
-    uint8_t derivedKey[16];      // from SetupKey
-    uint8_t derivedIv[16];       // from SetupKey
+    int32_t mode;               // 1 = decryption, the only mode used
+    uint8_t chain[16];          // CBC chaining value: the vector, then the last input block
+    uint8_t roundKeys[11][16];  // prepared for the equivalent inverse cipher
+    uint8_t derivedKey[16];     // from SetupKey
+    uint8_t derivedIv[16];      // from SetupKey
 
     AesCipher();
-    ~AesCipher();                // wipes the key material
+    ~AesCipher();  // wipes the key material
     AesCipher(const AesCipher&) = delete;
     AesCipher& operator=(const AesCipher&) = delete;
 

@@ -19,29 +19,22 @@ namespace {
 const uint32_t kIvInterval = kDerivationRounds / 16;
 
 // The given password as at most 127 bytes, terminated.
-void BoundedCopy(const char* password, char (&copy)[kPasswordBufferSize])
-{
+void BoundedCopy(const char* password, char (&copy)[kPasswordBufferSize]) {
     int n = 0;
-    for (; n < kPasswordBufferSize - 1 && password[n] != 0; n++)
-        copy[n] = password[n];
-    for (; n < kPasswordBufferSize; n++)
-        copy[n] = 0;
+    for (; n < kPasswordBufferSize - 1 && password[n] != 0; n++) copy[n] = password[n];
+    for (; n < kPasswordBufferSize; n++) copy[n] = 0;
 }
 
-bool SaltsAgree(const KeyCacheEntry& entry, const uint8_t* salt)
-{
-    if (salt == nullptr)
-        return !entry.saltPresent;
+bool SaltsAgree(const KeyCacheEntry& entry, const uint8_t* salt) {
+    if (salt == nullptr) return !entry.saltPresent;
     return entry.saltPresent && __builtin_memcmp(entry.salt, salt, kSaltSize) == 0;
 }
 
-} // namespace
+}  // namespace
 
-void DeriveKey(const wchar16* units, uint32_t unitCount, const uint8_t* salt, bool keepInput, uint8_t key[16],
-               uint8_t iv[16])
-{
-    if (unitCount > (uint32_t)kPasswordUnits)
-        unitCount = kPasswordUnits;
+void DeriveKey(const wchar16* units, uint32_t unitCount, const uint8_t* salt, bool keepInput,
+               uint8_t key[16], uint8_t iv[16]) {
+    if (unitCount > (uint32_t)kPasswordUnits) unitCount = kPasswordUnits;
 
     uint8_t p[2 * kPasswordUnits + kSaltSize];
     uint32_t length = 0;
@@ -50,8 +43,7 @@ void DeriveKey(const wchar16* units, uint32_t unitCount, const uint8_t* salt, bo
         p[length++] = (uint8_t)(units[i] >> 8);
     }
     if (salt != nullptr)
-        for (int i = 0; i < kSaltSize; i++)
-            p[length++] = salt[i];
+        for (int i = 0; i < kSaltSize; i++) p[length++] = salt[i];
 
     Sha1Context context, copy;
     uint32_t digest[5];
@@ -68,8 +60,7 @@ void DeriveKey(const wchar16* units, uint32_t unitCount, const uint8_t* salt, bo
     }
     Sha1Final(context, digest, keepInput);
     for (int w = 0; w < 4; w++)
-        for (int j = 0; j < 4; j++)
-            key[4 * w + j] = (uint8_t)(digest[w] >> (8 * j));
+        for (int j = 0; j < 4; j++) key[4 * w + j] = (uint8_t)(digest[w] >> (8 * j));
 
     WipeSecret(p, sizeof p);
     WipeSecret(digest, sizeof digest);
@@ -77,14 +68,15 @@ void DeriveKey(const wchar16* units, uint32_t unitCount, const uint8_t* salt, bo
     WipeSecret(&copy, sizeof copy);
 }
 
-void KeyForPassword(const char* password, const uint8_t* salt, bool keepInput, uint8_t key[16], uint8_t iv[16])
-{
+void KeyForPassword(const char* password, const uint8_t* salt, bool keepInput, uint8_t key[16],
+                    uint8_t iv[16]) {
     char given[kPasswordBufferSize];
     BoundedCopy(password, given);
 
     // Unused entries are all zero: an empty password must never be answered from them.
     for (KeyCacheEntry& entry : keyCache.entries) {
-        if (given[0] != 0 && StrEqual(entry.password, given) && SaltsAgree(entry, salt) && entry.keepInput == keepInput) {
+        if (given[0] != 0 && StrEqual(entry.password, given) && SaltsAgree(entry, salt) &&
+            entry.keepInput == keepInput) {
             __builtin_memcpy(key, entry.key, 16);
             __builtin_memcpy(iv, entry.iv, 16);
             WipeSecret(given, sizeof given);
@@ -99,8 +91,7 @@ void KeyForPassword(const char* password, const uint8_t* salt, bool keepInput, u
     NarrowToWide(given, units, kPasswordUnits + 1);
     units[kPasswordUnits] = 0;
     uint32_t count = 0;
-    while (units[count] != 0)
-        count++;
+    while (units[count] != 0) count++;
     DeriveKey(units, count, salt, keepInput, key, iv);
     WipeSecret(units, sizeof units);
 
@@ -118,15 +109,10 @@ void KeyForPassword(const char* password, const uint8_t* salt, bool keepInput, u
     WipeSecret(given, sizeof given);
 }
 
-void WipeKeyCache()
-{
-    WipeSecret(&keyCache, sizeof keyCache);
-}
+void WipeKeyCache() { WipeSecret(&keyCache, sizeof keyCache); }
 
-void AesCipher::SetupKey(const char* password, const uint8_t* salt, bool keepInput, bool skip)
-{
-    if (skip || password == nullptr || password[0] == 0)
-        return;
+void AesCipher::SetupKey(const char* password, const uint8_t* salt, bool keepInput, bool skip) {
+    if (skip || password == nullptr || password[0] == 0) return;
     KeyForPassword(password, salt, keepInput, derivedKey, derivedIv);
     AesInit(derivedKey, derivedIv);
 }

@@ -3,8 +3,7 @@
 #pragma once
 #include <cstddef>
 
-inline void WipeSecret(void* memory, size_t size)
-{
+inline void WipeSecret(void* memory, size_t size) {
     __builtin_memset(memory, 0, size);
     __asm__ __volatile__("" : : "r"(memory) : "memory");
 }

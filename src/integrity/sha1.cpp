@@ -5,13 +5,9 @@
 
 namespace {
 
-inline uint32_t Rol(uint32_t v, int n)
-{
-    return (v << n) | (v >> (32 - n));
-}
+inline uint32_t Rol(uint32_t v, int n) { return (v << n) | (v >> (32 - n)); }
 
-inline uint32_t LoadBigEndian(const uint8_t* p)
-{
+inline uint32_t LoadBigEndian(const uint8_t* p) {
     uint32_t v;
     __builtin_memcpy(&v, p, 4);
     return __builtin_bswap32(v);
@@ -21,34 +17,29 @@ inline uint32_t LoadBigEndian(const uint8_t* p)
 // overwritten with W[i] for i = 16..79, so at the end the ring holds W[64]..W[79]. When
 // writeBack is set the ring goes back into the block, which is what callers of Sha1Update
 // with keepInput false observe.
-void Transform(uint32_t state[5], uint8_t* block, bool writeBack)
-{
+void Transform(uint32_t state[5], uint8_t* block, bool writeBack) {
     uint32_t w[16];
-    for (int i = 0; i < 16; i++)
-        w[i] = LoadBigEndian(block + 4 * i);
+    for (int i = 0; i < 16; i++) w[i] = LoadBigEndian(block + 4 * i);
 
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
 
-#define SCHEDULE(i) (w[(i) & 15] = Rol(w[((i) + 13) & 15] ^ w[((i) + 8) & 15] ^ w[((i) + 2) & 15] ^ w[(i) & 15], 1))
+#define SCHEDULE(i) \
+    (w[(i)&15] = Rol(w[((i) + 13) & 15] ^ w[((i) + 8) & 15] ^ w[((i) + 2) & 15] ^ w[(i)&15], 1))
 #define WORD(i) ((i) < 16 ? w[i] : SCHEDULE(i))
-#define STEP(f, k, i)                                                   \
-    do {                                                                \
-        uint32_t t = Rol(a, 5) + (f) + e + (k) + WORD(i);               \
-        e = d;                                                          \
-        d = c;                                                          \
-        c = Rol(b, 30);                                                 \
-        b = a;                                                          \
-        a = t;                                                          \
+#define STEP(f, k, i)                                     \
+    do {                                                  \
+        uint32_t t = Rol(a, 5) + (f) + e + (k) + WORD(i); \
+        e = d;                                            \
+        d = c;                                            \
+        c = Rol(b, 30);                                   \
+        b = a;                                            \
+        a = t;                                            \
     } while (0)
 
-    for (int i = 0; i < 20; i++)
-        STEP((b & c) | (~b & d), 0x5A827999u, i);
-    for (int i = 20; i < 40; i++)
-        STEP(b ^ c ^ d, 0x6ED9EBA1u, i);
-    for (int i = 40; i < 60; i++)
-        STEP((b & c) | (b & d) | (c & d), 0x8F1BBCDCu, i);
-    for (int i = 60; i < 80; i++)
-        STEP(b ^ c ^ d, 0xCA62C1D6u, i);
+    for (int i = 0; i < 20; i++) STEP((b & c) | (~b & d), 0x5A827999u, i);
+    for (int i = 20; i < 40; i++) STEP(b ^ c ^ d, 0x6ED9EBA1u, i);
+    for (int i = 40; i < 60; i++) STEP((b & c) | (b & d) | (c & d), 0x8F1BBCDCu, i);
+    for (int i = 60; i < 80; i++) STEP(b ^ c ^ d, 0xCA62C1D6u, i);
 
 #undef STEP
 #undef WORD
@@ -60,15 +51,13 @@ void Transform(uint32_t state[5], uint8_t* block, bool writeBack)
     state[3] += d;
     state[4] += e;
 
-    if (writeBack)
-        __builtin_memcpy(block, w, 64);   // the words in host (little-endian) order
+    if (writeBack) __builtin_memcpy(block, w, 64);  // the words in host (little-endian) order
     WipeSecret(w, sizeof w);
 }
 
-} // namespace
+}  // namespace
 
-void Sha1Init(Sha1Context& context)
-{
+void Sha1Init(Sha1Context& context) {
     context.state[0] = 0x67452301u;
     context.state[1] = 0xEFCDAB89u;
     context.state[2] = 0x98BADCFEu;
@@ -77,13 +66,11 @@ void Sha1Init(Sha1Context& context)
     context.count[0] = context.count[1] = 0;
 }
 
-void Sha1Update(Sha1Context& context, uint8_t* data, uint32_t length, bool keepInput)
-{
+void Sha1Update(Sha1Context& context, uint8_t* data, uint32_t length, bool keepInput) {
     uint32_t used = (context.count[0] >> 3) & 63;
     uint32_t oldLow = context.count[0];
     context.count[0] += length << 3;
-    if (context.count[0] < oldLow)
-        context.count[1]++;
+    if (context.count[0] < oldLow) context.count[1]++;
     context.count[1] += length >> 29;
 
     uint32_t offset = 0;
@@ -105,12 +92,10 @@ void Sha1Update(Sha1Context& context, uint8_t* data, uint32_t length, bool keepI
         }
         used = 0;
     }
-    if (length > offset)
-        __builtin_memcpy(context.buffer + used, data + offset, length - offset);
+    if (length > offset) __builtin_memcpy(context.buffer + used, data + offset, length - offset);
 }
 
-void Sha1Final(Sha1Context& context, uint32_t digest[5], bool keepInput)
-{
+void Sha1Final(Sha1Context& context, uint32_t digest[5], bool keepInput) {
     uint8_t bitCount[8];
     for (int i = 0; i < 4; i++) {
         bitCount[i] = (uint8_t)(context.count[1] >> (24 - 8 * i));
@@ -127,7 +112,6 @@ void Sha1Final(Sha1Context& context, uint32_t digest[5], bool keepInput)
     Sha1Update(context, padding, zeros, keepInput);
     Sha1Update(context, bitCount, 8, keepInput);
 
-    for (int i = 0; i < 5; i++)
-        digest[i] = context.state[i];
+    for (int i = 0; i < 5; i++) digest[i] = context.state[i];
     WipeSecret(&context, sizeof context);
 }

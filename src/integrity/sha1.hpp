@@ -10,8 +10,8 @@
 // Plain data: may be copied byte for byte to take an intermediate digest.
 struct Sha1Context {
     uint32_t state[5];
-    uint32_t count[2];     // bits hashed so far: low word, high word
-    uint8_t buffer[64];    // the block being assembled
+    uint32_t count[2];   // bits hashed so far: low word, high word
+    uint8_t buffer[64];  // the block being assembled
 };
 
 void Sha1Init(Sha1Context& context);

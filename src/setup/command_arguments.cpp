@@ -6,20 +6,15 @@
 
 namespace {
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-} // namespace
+}  // namespace
 
-bool SplitArguments(const char* text, ArgumentList* list, int32_t reserveFront)
-{
+bool SplitArguments(const char* text, ArgumentList* list, int32_t reserveFront) {
     list->storage = nullptr;
     list->items = nullptr;
     list->count = 0;
-    if (reserveFront < 0)
-        reserveFront = 0;
+    if (reserveFront < 0) reserveFront = 0;
     size_t length = text != nullptr ? StrLen(text) : 0;
     // An argument takes at least one byte of text (or two for an empty quoted one), so
     // the text's length bounds both the count and the stored bytes.
@@ -30,17 +25,14 @@ bool SplitArguments(const char* text, ArgumentList* list, int32_t reserveFront)
         FreeArguments(list);
         return false;
     }
-    for (int32_t i = 0; i < reserveFront; i++)
-        list->items[i] = nullptr;
+    for (int32_t i = 0; i < reserveFront; i++) list->items[i] = nullptr;
     list->count = reserveFront;
 
     char* out = list->storage;
     const char* p = text != nullptr ? text : "";
     for (;;) {
-        while (IsBlank(*p))
-            p++;
-        if (*p == 0)
-            break;
+        while (IsBlank(*p)) p++;
+        if (*p == 0) break;
         list->items[list->count++] = out;
         bool quoted = false;
         while (*p != 0 && (quoted || !IsBlank(*p))) {
@@ -51,21 +43,19 @@ bool SplitArguments(const char* text, ArgumentList* list, int32_t reserveFront)
                     p++;
                 }
                 if (*p == '"') {
-                    for (size_t i = 0; i < backslashes / 2; i++)
-                        *out++ = '\\';
+                    for (size_t i = 0; i < backslashes / 2; i++) *out++ = '\\';
                     if (backslashes % 2 == 1) {
                         *out++ = '"';
                         p++;
                     }
                 } else {
-                    for (size_t i = 0; i < backslashes; i++)
-                        *out++ = '\\';
+                    for (size_t i = 0; i < backslashes; i++) *out++ = '\\';
                 }
                 continue;
             }
             if (*p == '"') {
                 if (quoted && p[1] == '"') {
-                    *out++ = '"'; // a doubled quote inside quotes is a literal one
+                    *out++ = '"';  // a doubled quote inside quotes is a literal one
                     p += 2;
                     continue;
                 }
@@ -81,8 +71,7 @@ bool SplitArguments(const char* text, ArgumentList* list, int32_t reserveFront)
     return true;
 }
 
-void FreeArguments(ArgumentList* list)
-{
+void FreeArguments(ArgumentList* list) {
     MemFree(list->storage);
     MemFree(list->items);
     list->storage = nullptr;

@@ -11,20 +11,17 @@ namespace {
 constexpr uint32_t VariableSize = 4096;
 
 // Appends length bytes to out at *used, cutting at size - 1.
-void Append(char* out, uint32_t size, uint32_t* used, const char* text, uint32_t length)
-{
+void Append(char* out, uint32_t size, uint32_t* used, const char* text, uint32_t length) {
     while (length > 0 && *used + 1 < size) {
         out[(*used)++] = *text++;
         length--;
     }
 }
 
-} // namespace
+}  // namespace
 
-void ExpandEnvironmentPortable(const char* source, char* out, uint32_t size)
-{
-    if (size == 0)
-        return;
+void ExpandEnvironmentPortable(const char* source, char* out, uint32_t size) {
+    if (size == 0) return;
     uint32_t used = 0;
     char* name = static_cast<char*>(MemAlloc(VariableSize));
     char* value = static_cast<char*>(MemAlloc(VariableSize));

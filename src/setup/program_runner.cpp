@@ -23,23 +23,19 @@ constexpr uint32_t SetupTempModePauseMs = 7000;
 constexpr uint32_t PresetupPauseMs = 200;
 constexpr uint32_t SetupPauseMs = 1000;
 
-void CopyRange(char* out, const char* begin, const char* end)
-{
+void CopyRange(char* out, const char* begin, const char* end) {
     size_t length = end > begin ? static_cast<size_t>(end - begin) : 0;
-    if (length > CommandLineSize - 1)
-        length = CommandLineSize - 1;
+    if (length > CommandLineSize - 1) length = CommandLineSize - 1;
     MemCopy(out, begin, length);
     out[length] = 0;
 }
 
-ProgramCommand programCommand; // large; the module is single-threaded
+ProgramCommand programCommand;  // large; the module is single-threaded
 
-} // namespace
+}  // namespace
 
-void AppendCommandTail(char* commandLine, const char* tail)
-{
-    if (tail[0] == 0)
-        return;
+void AppendCommandTail(char* commandLine, const char* tail) {
+    if (tail[0] == 0) return;
     size_t used = StrLen(commandLine);
     if (tail[0] != ' ' && used + 1 < CommandLineSize) {
         commandLine[used++] = ' ';
@@ -48,8 +44,8 @@ void AppendCommandTail(char* commandLine, const char* tail)
     StrCopyBounded(commandLine + used, tail, CommandLineSize - used);
 }
 
-void SplitProgramCommand(const char* commandLine, ProgramCommand* command, bool slashStartsParameters)
-{
+void SplitProgramCommand(const char* commandLine, ProgramCommand* command,
+                         bool slashStartsParameters) {
     const char* nameStart = commandLine[0] == '"' ? commandLine + 1 : commandLine;
     const char* nameEnd = commandLine + StrLen(commandLine);
     command->parameters = nullptr;
@@ -84,8 +80,7 @@ void SplitProgramCommand(const char* commandLine, ProgramCommand* command, bool 
     CopyRange(command->rawProgram, commandLine, nameEnd);
 }
 
-void RunProgram(char* commandLine, bool waitAlways)
-{
+void RunProgram(char* commandLine, bool waitAlways) {
     AppendCommandTail(commandLine, sfxSettings.commandTail);
     ProgramCommand* command = &programCommand;
     SplitProgramCommand(commandLine, command, SlashStartsParameters());
@@ -98,12 +93,10 @@ void RunProgram(char* commandLine, bool waitAlways)
         // A Presetup program that is missing is skipped, unless it is there with ".exe".
         char withExe[kNameBufferSize];
         size_t length = StrLen(command->program);
-        if (length + 5 > sizeof(withExe))
-            return;
+        if (length + 5 > sizeof(withExe)) return;
         MemCopy(withExe, command->program, length);
         StrCopy(withExe + length, ".exe");
-        if (!FileExists(withExe, nullptr))
-            return;
+        if (!FileExists(withExe, nullptr)) return;
     }
 
     ShellStart start = {command->program, command->parameters, verb, false};
@@ -124,15 +117,12 @@ void RunProgram(char* commandLine, bool waitAlways)
         void* window = uiState.mainWindow;
         bool hidden = HideIfVisible(window);
         WaitProgramIdle(process, IdleWaitMs);
-        while (ProgramStillRunning(process, WaitStepMs))
-            DiscardOneMessage();
-        if (hidden)
-            ShowNormal(window);
+        while (ProgramStillRunning(process, WaitStepMs)) DiscardOneMessage();
+        if (hidden) ShowNormal(window);
     }
     CloseProgram(process);
 
-    if (ExtEquals(command->program, "exe") || direct)
-        return;
+    if (ExtEquals(command->program, "exe") || direct) return;
     if (waitAlways)
         PauseMilliseconds(PresetupPauseMs);
     else

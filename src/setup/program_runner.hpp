@@ -15,7 +15,7 @@ constexpr int32_t CsidlStartMenu = 11;
 constexpr int32_t CsidlDesktopDirectory = 16;
 
 // Prefix of the temporary folders of this module.
-extern const char TempFolderPrefix[]; // "QuzSFX"
+extern const char TempFolderPrefix[];  // "QuzSFX"
 
 // Starts the program or opens the document that commandLine (CommandLineSize bytes,
 // changed) names, with the module's own command tail appended. waitAlways is true for
@@ -25,13 +25,13 @@ extern const char TempFolderPrefix[]; // "QuzSFX"
 void RunProgram(char* commandLine, bool waitAlways);
 
 // Creates one shortcut from the six parameters of a Shortcut line.
-void MakeShortcut(const char* where, const char* target, const char* subfolder, const char* description,
-                  const char* fileName, const char* icon);
+void MakeShortcut(const char* where, const char* target, const char* subfolder,
+                  const char* description, const char* fileName, const char* icon);
 
 // Writes one shortcut: target (full path), description, arguments and icon may be null.
 // The working folder is the target's folder. true when the shortcut was saved.
-bool SaveShellLink(const char* target, const char* description, const char* fileName, const char* arguments,
-                   const char* icon);
+bool SaveShellLink(const char* target, const char* description, const char* fileName,
+                   const char* arguments, const char* icon);
 
 // The path of a special folder (CSIDL value) into out (1024 bytes); empty when unknown.
 void GetSpecialFolder(int32_t csidl, char* out);
@@ -48,13 +48,14 @@ void RemoveTempFolder();
 
 // How RunProgram splits a command line into the program and its parameters.
 struct ProgramCommand {
-    char program[CommandLineSize];    // the program name, without surrounding quotes
-    char rawProgram[CommandLineSize]; // the same from the line's first character (quote included)
-    const char* parameters;           // inside the command line; null when there are none
+    char program[CommandLineSize];     // the program name, without surrounding quotes
+    char rawProgram[CommandLineSize];  // the same from the line's first character (quote included)
+    const char* parameters;            // inside the command line; null when there are none
 };
 // slashStartsParameters: a "/" right after a character ends the program name, as on
 // Windows ("setup.exe/s"); where "/" separates folders it never does.
-void SplitProgramCommand(const char* commandLine, ProgramCommand* command, bool slashStartsParameters);
+void SplitProgramCommand(const char* commandLine, ProgramCommand* command,
+                         bool slashStartsParameters);
 
 // Appends the module's command tail to commandLine (CommandLineSize bytes), with a blank
 // in front unless the tail begins with one.

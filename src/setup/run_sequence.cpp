@@ -47,7 +47,8 @@ bool OpenRun(const RunFrontEnd& frontEnd) {
     ReadModuleComment(sfxSettings.moduleName, &sfxSettings.scriptText, &sfxSettings.scriptLength);
     const bool hasScript = sfxSettings.scriptLength > 0;
     if (hasScript) Pass(frontEnd, RunStep::Init, frontEnd.window, ScriptPass::Init);
-    if (sfxSettings.silentMode == 0 && frontEnd.showText != nullptr) frontEnd.showText(frontEnd.context, nullptr);
+    if (sfxSettings.silentMode == 0 && frontEnd.showText != nullptr)
+        frontEnd.showText(frontEnd.context, nullptr);
     if (!hasScript) return true;
 
     Pass(frontEnd, RunStep::Display, frontEnd.window, ScriptPass::Display);
@@ -98,7 +99,8 @@ InstallOutcome InstallRun(const RunFrontEnd& frontEnd, const char* destination) 
     if (uiState.errorCount == 0) return InstallOutcome::Done;
     Step(frontEnd, RunStep::Summary);
     if (frontEnd.showSummary != nullptr)
-        frontEnd.showSummary(frontEnd.context, MessageText(SummaryMessageId(errorReporter.exitCode)));
+        frontEnd.showSummary(frontEnd.context,
+                             MessageText(SummaryMessageId(errorReporter.exitCode)));
     return InstallOutcome::DoneWithErrors;
 }
 
@@ -118,7 +120,8 @@ int32_t ExamineRun(const RunFrontEnd& frontEnd, ExtractionMode mode) {
     if (sfxSettings.scriptLength > 0) MemFree(sfxSettings.scriptText);
     sfxSettings.scriptText = nullptr;
     sfxSettings.scriptLength = 0;
-    if (errorReporter.exitCode == 0 && uiState.cancelState != 0) errorReporter.SetExitCode(ExitCode::UserBreak);
+    if (errorReporter.exitCode == 0 && uiState.cancelState != 0)
+        errorReporter.SetExitCode(ExitCode::UserBreak);
     return errorReporter.exitCode;
 }
 
@@ -138,7 +141,8 @@ int32_t FinishRun(const RunFrontEnd& frontEnd, bool startShown) {
     sfxSettings.scriptText = nullptr;
     sfxSettings.scriptLength = 0;
 
-    if (errorReporter.exitCode == 0 && uiState.cancelState != 0) errorReporter.SetExitCode(ExitCode::UserBreak);
+    if (errorReporter.exitCode == 0 && uiState.cancelState != 0)
+        errorReporter.SetExitCode(ExitCode::UserBreak);
     uiState.cancelState = kCancelDialogEnded;
     return errorReporter.exitCode;
 }

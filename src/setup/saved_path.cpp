@@ -6,10 +6,8 @@
 #include "foundation/strings.hpp"
 #include "setup/shell_calls.hpp"
 
-void SavedPathValueName(const char* destination, char* name, uint32_t size)
-{
-    if (size == 0)
-        return;
+void SavedPathValueName(const char* destination, char* name, uint32_t size) {
+    if (size == 0) return;
     uint32_t i = 0;
     for (; destination[i] != 0 && i < size - 1; i++) {
         char c = destination[i];
@@ -18,21 +16,16 @@ void SavedPathValueName(const char* destination, char* name, uint32_t size)
     name[i] = 0;
 }
 
-void LoadSavedPath(char* path)
-{
-    if (!sfxSettings.savePath)
-        return;
+void LoadSavedPath(char* path) {
+    if (!sfxSettings.savePath) return;
     char name[kNameBufferSize];
     char data[kNameBufferSize];
     SavedPathValueName(path, name, sizeof(name));
-    if (ReadSavedPathValue(name, data, sizeof(data)))
-        StrCopyBounded(path, data, kNameBufferSize);
+    if (ReadSavedPathValue(name, data, sizeof(data))) StrCopyBounded(path, data, kNameBufferSize);
 }
 
-void SaveChosenPath(const char* chosen)
-{
-    if (!sfxSettings.savePath || sfxSettings.scriptDestination[0] == 0)
-        return;
+void SaveChosenPath(const char* chosen) {
+    if (!sfxSettings.savePath || sfxSettings.scriptDestination[0] == 0) return;
     char name[kNameBufferSize];
     SavedPathValueName(sfxSettings.scriptDestination, name, sizeof(name));
     WriteSavedPathValue(name, chosen);

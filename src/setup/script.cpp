@@ -15,19 +15,15 @@
 namespace {
 
 const char* const commandNames[] = {
-    "Delete", "Text", "Title", "Path", "Silent", "Overwrite", "Setup",
+    "Delete",   "Text",    "Title",    "Path",    "Silent",   "Overwrite", "Setup",
     "TempMode", "License", "Presetup", "ExtSign", "Shortcut", "SavePath",
 };
 
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Command names are plain ASCII, so a letter-case-free ASCII comparison of the whole
 // name decides; no name with other bytes can match.
-bool EqualsNoCaseAscii(const char* a, const char* b)
-{
+bool EqualsNoCaseAscii(const char* a, const char* b) {
     while (*a != 0 && LowerAscii(*a) == LowerAscii(*b)) {
         a++;
         b++;
@@ -42,15 +38,12 @@ struct LineWork {
     char parameters[ScriptParameterCount][ScriptTextSize];
 };
 
-void RunSilent(const char* value)
-{
-    if (sfxSettings.silentMode == 1)
-        return;
+void RunSilent(const char* value) {
+    if (sfxSettings.silentMode == 1) return;
     sfxSettings.silentMode = IsDigit(static_cast<unsigned char>(value[0])) ? value[0] - '0' : 2;
 }
 
-void RunOverwrite(const char* value)
-{
+void RunOverwrite(const char* value) {
     switch (value[0]) {
     case 0:
     case '1':
@@ -74,22 +67,19 @@ void RunOverwrite(const char* value)
 // length is kept, so that many lines cost time in proportion to their size. When memory
 // is short the text shown so far stays as it was.
 struct DisplayTextGrowth {
-    const char* text; // the text these figures belong to (the front end frees it)
+    const char* text;  // the text these figures belong to (the front end frees it)
     size_t length;
     size_t capacity;
 };
 DisplayTextGrowth displayGrowth = {nullptr, 0, 0};
 
-size_t DisplayTextLength()
-{
+size_t DisplayTextLength() {
     const char* current = sfxSettings.displayText;
-    if (current == nullptr)
-        return 0;
+    if (current == nullptr) return 0;
     return current == displayGrowth.text ? displayGrowth.length : StrLen(current);
 }
 
-void AppendDisplayText(const char* text)
-{
+void AppendDisplayText(const char* text) {
     static const char separator[] = "<br>";
     char* current = sfxSettings.displayText;
     if (current == nullptr || current != displayGrowth.text) {
@@ -99,20 +89,15 @@ void AppendDisplayText(const char* text)
     }
     size_t joinLength = current != nullptr ? sizeof(separator) - 1 : 0;
     size_t addLength = StrLen(text);
-    if (displayGrowth.length + joinLength + addLength >= DisplayTextLimit)
-        return;
+    if (displayGrowth.length + joinLength + addLength >= DisplayTextLimit) return;
     size_t needed = displayGrowth.length + joinLength + addLength + 1;
     if (needed > displayGrowth.capacity) {
         size_t capacity = displayGrowth.capacity < 256 ? 256 : displayGrowth.capacity;
-        while (capacity < needed && capacity <= (static_cast<size_t>(-1) >> 2))
-            capacity *= 2;
-        if (capacity < needed)
-            capacity = needed;
+        while (capacity < needed && capacity <= (static_cast<size_t>(-1) >> 2)) capacity *= 2;
+        if (capacity < needed) capacity = needed;
         char* grown = static_cast<char*>(MemRealloc(current, capacity));
-        if (grown == nullptr)
-            return;
-        if (current == nullptr)
-            grown[0] = 0;
+        if (grown == nullptr) return;
+        if (current == nullptr) grown[0] = 0;
         current = grown;
         displayGrowth.capacity = capacity;
     }
@@ -123,49 +108,41 @@ void AppendDisplayText(const char* text)
     sfxSettings.displayText = current;
 }
 
-void RunText(const char* value, bool hasValue, const char* nextLine)
-{
+void RunText(const char* value, bool hasValue, const char* nextLine) {
     if (hasValue) {
         AppendDisplayText(value);
         return;
     }
     if (DisplayTextLength() + 4 >= DisplayTextLimit)
-        return; // no room for a block: do not read one
+        return;  // no room for a block: do not read one
     char* block = ReadBlock(nextLine);
-    if (block == nullptr)
-        return;
+    if (block == nullptr) return;
     AppendDisplayText(block);
     MemFree(block);
 }
 
-void RunLicense(void* window, const char* value, const char* nextLine)
-{
-    if (value[0] != 0)
-        SetWindowCaption(window, value);
+void RunLicense(void* window, const char* value, const char* nextLine) {
+    if (value[0] != 0) SetWindowCaption(window, value);
     char* block = ReadBlock(nextLine);
-    if (block == nullptr)
-        return;
+    if (block == nullptr) return;
     MemFree(sfxSettings.licenseText);
     sfxSettings.licenseText = block;
 }
 
-void RunTempFolder(void* window, LineWork* line)
-{
+void RunTempFolder(void* window, LineWork* line) {
     char folder[kNameBufferSize];
     // Without a temporary folder there is no destination at all: Install then finds the
     // folder not accessible, rather than extracting (and running Setup) wherever the
     // run happens to be.
-    if (!ProposeTempFolder(folder))
-        folder[0] = 0;
+    if (!ProposeTempFolder(folder)) folder[0] = 0;
     SetDestinationText(window, folder);
 
     const char* value = line->value;
-    if (value[0] == 0 || sfxSettings.silentFromCommandLine)
-        return;
+    if (value[0] == 0 || sfxSettings.silentFromCommandLine) return;
 
     // "question@caption" unless the value has a comma; otherwise (or with an empty
     // caption) the first two parameters.
-    char* question = line->name; // the name is not needed any more
+    char* question = line->name;  // the name is not needed any more
     const char* caption = nullptr;
     const char* at = StrChr(value, '@');
     if (StrChr(value, ',') == nullptr && at != nullptr && at[1] != 0) {
@@ -178,33 +155,27 @@ void RunTempFolder(void* window, LineWork* line)
         caption = line->parameters[1];
     }
     UnescapeText(question);
-    if (AskYesNo(window, question, caption))
-        return;
+    if (AskYesNo(window, question, caption)) return;
     sfxSettings.tempDeclined = true;
     uiState.cancelState = kCancelByUser;
     EndDialogWith(window, 1);
 }
 
 void RunCommand(ScriptCommand command, ScriptPass pass, void* window, LineWork* line, bool hasValue,
-                const char* nextLine)
-{
+                const char* nextLine) {
     const char* value = line->value;
     switch (command) {
     case ScriptCommand::Delete:
-        if (pass == ScriptPass::Delete)
-            RunDeleteCommand(value);
+        if (pass == ScriptPass::Delete) RunDeleteCommand(value);
         break;
     case ScriptCommand::Text:
-        if (pass == ScriptPass::Display)
-            RunText(value, hasValue, nextLine);
+        if (pass == ScriptPass::Display) RunText(value, hasValue, nextLine);
         break;
     case ScriptCommand::Title:
-        if (pass == ScriptPass::Display)
-            SetWindowCaption(window, value);
+        if (pass == ScriptPass::Display) SetWindowCaption(window, value);
         break;
     case ScriptCommand::Path:
-        if (pass == ScriptPass::Display)
-            RunPathCommand(window, value);
+        if (pass == ScriptPass::Display) RunPathCommand(window, value);
         break;
     case ScriptCommand::Silent:
         RunSilent(value);
@@ -213,34 +184,29 @@ void RunCommand(ScriptCommand command, ScriptPass pass, void* window, LineWork* 
         RunOverwrite(value);
         break;
     case ScriptCommand::Setup:
-        if (pass == ScriptPass::Setup)
-            RunProgram(line->value, false);
+        if (pass == ScriptPass::Setup) RunProgram(line->value, false);
         break;
     case ScriptCommand::TempMode:
         if (pass == ScriptPass::Init) {
-            if (sfxSettings.silentMode == 0)
-                sfxSettings.silentMode = 2;
+            if (sfxSettings.silentMode == 0) sfxSettings.silentMode = 2;
             sfxSettings.tempMode = true;
         } else if (pass == ScriptPass::TempFolder) {
             RunTempFolder(window, line);
         }
         break;
     case ScriptCommand::License:
-        if (pass == ScriptPass::License)
-            RunLicense(window, value, nextLine);
+        if (pass == ScriptPass::License) RunLicense(window, value, nextLine);
         break;
     case ScriptCommand::Presetup:
-        if (pass == ScriptPass::Presetup)
-            RunProgram(line->value, true);
+        if (pass == ScriptPass::Presetup) RunProgram(line->value, true);
         break;
     case ScriptCommand::Shortcut:
         if (pass == ScriptPass::Shortcuts)
-            MakeShortcut(line->parameters[0], line->parameters[1], line->parameters[2], line->parameters[3],
-                         line->parameters[4], line->parameters[5]);
+            MakeShortcut(line->parameters[0], line->parameters[1], line->parameters[2],
+                         line->parameters[3], line->parameters[4], line->parameters[5]);
         break;
     case ScriptCommand::SavePath:
-        if (pass == ScriptPass::Init)
-            sfxSettings.savePath = true;
+        if (pass == ScriptPass::Init) sfxSettings.savePath = true;
         break;
     case ScriptCommand::ExtSign:
     case ScriptCommand::None:
@@ -248,24 +214,20 @@ void RunCommand(ScriptCommand command, ScriptPass pass, void* window, LineWork* 
     }
 }
 
-} // namespace
+}  // namespace
 
-ScriptCommand FindScriptCommand(const char* name)
-{
-    for (int32_t i = 0; i < static_cast<int32_t>(sizeof(commandNames) / sizeof(commandNames[0])); i++) {
-        if (EqualsNoCaseAscii(name, commandNames[i]))
-            return static_cast<ScriptCommand>(i);
+ScriptCommand FindScriptCommand(const char* name) {
+    for (int32_t i = 0; i < static_cast<int32_t>(sizeof(commandNames) / sizeof(commandNames[0]));
+         i++) {
+        if (EqualsNoCaseAscii(name, commandNames[i])) return static_cast<ScriptCommand>(i);
     }
     return ScriptCommand::None;
 }
 
-void RunScript(void* window, const char* script, ScriptPass pass)
-{
-    if (script == nullptr)
-        return;
+void RunScript(void* window, const char* script, ScriptPass pass) {
+    if (script == nullptr) return;
     LineWork* line = static_cast<LineWork*>(MemAlloc(sizeof(LineWork)));
-    if (line == nullptr)
-        errorReporter.OutOfMemory();
+    if (line == nullptr) errorReporter.OutOfMemory();
 
     const char* pos = script;
     bool hasValue = false;

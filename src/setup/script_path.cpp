@@ -8,19 +8,16 @@
 #include "setup/script_window.hpp"
 #include "setup/shell_calls.hpp"
 
-void AddTrailingBackslash(char* text, uint32_t size)
-{
+void AddTrailingBackslash(char* text, uint32_t size) {
     size_t length = StrLen(text);
-    if (length > 0 && *LastCharOf(text) == '\\')
-        return;
+    if (length > 0 && *LastCharOf(text) == '\\') return;
     if (length + 1 < size) {
         text[length] = '\\';
         text[length + 1] = 0;
     }
 }
 
-void BuildProposedDestination(const char* value, char* out)
-{
+void BuildProposedDestination(const char* value, char* out) {
     const char* path = value[0] == '"' ? value + 1 : value;
     out[0] = 0;
     if (path[0] == '.' && path[1] == '\\') {
@@ -37,15 +34,14 @@ void BuildProposedDestination(const char* value, char* out)
     }
     // A value in quotes loses its closing quote too.
     size_t length = StrLen(out);
-    if (length > 0 && out[length - 1] == '"')
-        out[length - 1] = 0;
+    if (length > 0 && out[length - 1] == '"') out[length - 1] = 0;
 }
 
-void RunPathCommand(void* window, const char* value)
-{
+void RunPathCommand(void* window, const char* value) {
     char destination[kNameBufferSize];
     BuildProposedDestination(value, destination);
-    StrCopyBounded(sfxSettings.scriptDestination, destination, sizeof(sfxSettings.scriptDestination));
+    StrCopyBounded(sfxSettings.scriptDestination, destination,
+                   sizeof(sfxSettings.scriptDestination));
     LoadSavedPath(destination);
     SetDestinationText(window, destination);
     AddDestinationChoice(window, sfxSettings.scriptDestination);

@@ -10,19 +10,13 @@ namespace {
 
 constexpr char Quote = '"';
 
-bool IsLineEnd(char c)
-{
-    return c == '\r' || c == '\n';
-}
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
-} // namespace
+}  // namespace
 
-const char* ReadScriptLine(const char* pos, char* name, char* value, bool* hasValue)
-{
-    if (hasValue != nullptr)
-        *hasValue = false;
-    if (pos == nullptr || *pos == 0)
-        return nullptr;
+const char* ReadScriptLine(const char* pos, char* name, char* value, bool* hasValue) {
+    if (hasValue != nullptr) *hasValue = false;
+    if (pos == nullptr || *pos == 0) return nullptr;
 
     // Name and unexpanded value share one line buffer (the name buffer), so the first
     // "=" splits the copied line; the rest of an over-long line is skipped, not read as
@@ -30,10 +24,8 @@ const char* ReadScriptLine(const char* pos, char* name, char* value, bool* hasVa
     uint32_t length = 0;
     uint32_t equalsAt = ScriptTextSize;
     while (*pos != 0 && !IsLineEnd(*pos)) {
-        if (value != nullptr && *pos == '=' && equalsAt == ScriptTextSize)
-            equalsAt = length;
-        if (length < ScriptTextSize - 1)
-            name[length++] = *pos;
+        if (value != nullptr && *pos == '=' && equalsAt == ScriptTextSize) equalsAt = length;
+        if (length < ScriptTextSize - 1) name[length++] = *pos;
         pos++;
     }
     name[length] = 0;
@@ -42,8 +34,7 @@ const char* ReadScriptLine(const char* pos, char* name, char* value, bool* hasVa
     // of a line after it is never lost.
     if (*pos == '\r') {
         pos++;
-        if (*pos == '\n')
-            pos++;
+        if (*pos == '\n') pos++;
     } else if (*pos == '\n') {
         pos++;
     }
@@ -51,32 +42,27 @@ const char* ReadScriptLine(const char* pos, char* name, char* value, bool* hasVa
     if (value != nullptr) {
         value[0] = 0;
         if (equalsAt < length) {
-            if (hasValue != nullptr)
-                *hasValue = true;
+            if (hasValue != nullptr) *hasValue = true;
             name[equalsAt] = 0;
             ExpandEnvironment(name + equalsAt + 1, value, ScriptTextSize);
         } else if (equalsAt != ScriptTextSize) {
             // "=" as the last byte kept: the line has a value, and it is empty.
-            if (hasValue != nullptr)
-                *hasValue = true;
+            if (hasValue != nullptr) *hasValue = true;
             name[equalsAt] = 0;
         }
     }
     return pos;
 }
 
-const char* SplitParameter(const char* pos, char* param)
-{
+const char* SplitParameter(const char* pos, char* param) {
     param[0] = 0;
-    if (pos == nullptr || *pos == 0)
-        return nullptr;
+    if (pos == nullptr || *pos == 0) return nullptr;
 
     const char* start = pos;
     uint32_t length = 0;
     bool quoted = false;
     auto put = [&](char c) {
-        if (length < ScriptTextSize - 1)
-            param[length++] = c;
+        if (length < ScriptTextSize - 1) param[length++] = c;
     };
 
     while (*pos != 0) {
@@ -109,8 +95,7 @@ const char* SplitParameter(const char* pos, char* param)
         }
         if (c == ',' && !quoted) {
             pos++;
-            while (*pos == ' ' || *pos == '\t')
-                pos++;
+            while (*pos == ' ' || *pos == '\t') pos++;
             param[length] = 0;
             return pos;
         }
@@ -121,17 +106,14 @@ const char* SplitParameter(const char* pos, char* param)
     return pos;
 }
 
-char* ReadBlock(const char* pos)
-{
+char* ReadBlock(const char* pos) {
     // Every block command reads the lines after it, and blocks may overlap (nothing stops
     // a script from holding thousands of Text lines without braces). A budget over the
     // whole run keeps that linear: no honest script comes near it.
     static uint64_t scanBudget = BlockScanBudget;
-    if (scanBudget == 0 || pos == nullptr)
-        return nullptr;
+    if (scanBudget == 0 || pos == nullptr) return nullptr;
     char* block = static_cast<char*>(MemAlloc(ScriptBlockSize));
-    if (block == nullptr)
-        return nullptr;
+    if (block == nullptr) return nullptr;
     char* line = static_cast<char*>(MemAlloc(ScriptTextSize));
     if (line == nullptr) {
         MemFree(block);
@@ -145,33 +127,26 @@ char* ReadBlock(const char* pos)
         uint64_t scanned = static_cast<uint64_t>(pos - lineStart);
         lineStart = pos;
         scanBudget = scanned < scanBudget ? scanBudget - scanned : 0;
-        if (scanBudget == 0)
-            break;
-        if (length == 0 && line[0] == '{')
-            continue;
-        if (line[0] == '}')
-            break;
+        if (scanBudget == 0) break;
+        if (length == 0 && line[0] == '{') continue;
+        if (line[0] == '}') break;
         for (const char* p = line; *p != 0 && length < ScriptBlockSize - 1; p++)
             block[length++] = *p;
-        while (length > 0 && (block[length - 1] == ' ' || block[length - 1] == '\t'))
-            length--;
+        while (length > 0 && (block[length - 1] == ' ' || block[length - 1] == '\t')) length--;
         // CR LF always fits: the line text gives way to it at the block's end.
-        if (length > ScriptBlockSize - 3)
-            length = ScriptBlockSize - 3;
+        if (length > ScriptBlockSize - 3) length = ScriptBlockSize - 3;
         block[length++] = '\r';
         block[length++] = '\n';
         block[length] = 0;
         // Full: every further line would only put CR LF in the same place again.
-        if (length >= ScriptBlockSize - 1)
-            break;
+        if (length >= ScriptBlockSize - 1) break;
     }
     block[length] = 0;
     MemFree(line);
     return block;
 }
 
-void UnescapeText(char* text)
-{
+void UnescapeText(char* text) {
     char* out = text;
     for (const char* p = text; *p != 0; p++) {
         if (*p == '\\' && p[1] == '\\') {
@@ -188,17 +163,14 @@ void UnescapeText(char* text)
 }
 
 void ForEachScriptValue(const char* script, ScriptCommand command,
-                        void (*visit)(void* context, const char* value), void* context)
-{
-    if (script == nullptr || visit == nullptr)
-        return;
+                        void (*visit)(void* context, const char* value), void* context) {
+    if (script == nullptr || visit == nullptr) return;
     char* name = static_cast<char*>(MemAlloc(ScriptTextSize));
     char* value = static_cast<char*>(MemAlloc(ScriptTextSize));
     if (name != nullptr && value != nullptr) {
         for (const char* pos = ReadScriptLine(script, name, value, nullptr); pos != nullptr;
              pos = ReadScriptLine(pos, name, value, nullptr)) {
-            if (FindScriptCommand(name) == command)
-                visit(context, value);
+            if (FindScriptCommand(name) == command) visit(context, value);
         }
     }
     MemFree(name);

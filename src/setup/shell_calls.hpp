@@ -9,11 +9,11 @@
 typedef intptr_t ProgramHandle;
 
 struct ShellStart {
-    const char* file;       // program or document
-    const char* parameters; // null for none
-    const char* verb;       // null for the default, "Install" for .inf files
-    bool systemErrorUi;     // let the system show its own error message on failure
-                            // (POSIX: the reason is logged)
+    const char* file;        // program or document
+    const char* parameters;  // null for none
+    const char* verb;        // null for the default, "Install" for .inf files
+    bool systemErrorUi;      // let the system show its own error message on failure
+                             // (POSIX: the reason is logged)
 };
 
 // Starts the program or opens the document (ShellExecuteExA). false when nothing could

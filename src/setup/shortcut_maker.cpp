@@ -17,10 +17,9 @@ struct ShortcutWork {
     char folder[kNameBufferSize];
     char fileName[kNameBufferSize];
 };
-ShortcutWork shortcutWork; // large; the module is single-threaded
+ShortcutWork shortcutWork;  // large; the module is single-threaded
 
-bool FileExistsCut(char* text, char* cut)
-{
+bool FileExistsCut(char* text, char* cut) {
     char saved = *cut;
     *cut = 0;
     bool exists = FileExists(text, nullptr);
@@ -28,15 +27,11 @@ bool FileExistsCut(char* text, char* cut)
     return exists;
 }
 
-const char* NullIfEmpty(const char* text)
-{
-    return text[0] != 0 ? text : nullptr;
-}
+const char* NullIfEmpty(const char* text) { return text[0] != 0 ? text : nullptr; }
 
-} // namespace
+}  // namespace
 
-int32_t ShortcutFolderOf(const char* where)
-{
+int32_t ShortcutFolderOf(const char* where) {
     switch (where[0]) {
     case 'P':
     case 'p':
@@ -52,8 +47,7 @@ int32_t ShortcutFolderOf(const char* where)
     }
 }
 
-void SplitShortcutTarget(const char* text, char* target, char* arguments)
-{
+void SplitShortcutTarget(const char* text, char* target, char* arguments) {
     arguments[0] = 0;
     if (text[0] == '"') {
         StrCopyBounded(target, text + 1, CommandLineSize);
@@ -65,8 +59,7 @@ void SplitShortcutTarget(const char* text, char* target, char* arguments)
         return;
     }
     StrCopyBounded(target, text, CommandLineSize);
-    if (FileExists(target, nullptr))
-        return;
+    if (FileExists(target, nullptr)) return;
 
     // Cut at every blank and "/" and keep the longest name before a cut that exists.
     char* cut = nullptr;
@@ -77,8 +70,7 @@ void SplitShortcutTarget(const char* text, char* target, char* arguments)
             cut = p;
             if (*p == ' ') {
                 char* q = p + 1;
-                while (*q == ' ')
-                    q++;
+                while (*q == ' ') q++;
                 argumentsStart = q;
                 p = q;
             } else {
@@ -95,19 +87,16 @@ void SplitShortcutTarget(const char* text, char* target, char* arguments)
     }
 }
 
-void MakeShortcut(const char* where, const char* target, const char* subfolder, const char* description,
-                  const char* fileName, const char* icon)
-{
+void MakeShortcut(const char* where, const char* target, const char* subfolder,
+                  const char* description, const char* fileName, const char* icon) {
     ShortcutWork* work = &shortcutWork;
     SplitShortcutTarget(target, work->target, work->arguments);
-    if (StrLen(work->target) >= kNameBufferSize)
-        return;
+    if (StrLen(work->target) >= kNameBufferSize) return;
     GetFullName(work->target, work->fullTarget);
 
     work->folder[0] = 0;
     GetSpecialFolder(ShortcutFolderOf(where), work->folder);
-    if (work->folder[0] == 0)
-        return; // an unknown special folder would put the shortcut at a root
+    if (work->folder[0] == 0) return;  // an unknown special folder would put the shortcut at a root
     AddTrailingBackslash(work->folder, kNameBufferSize);
     if (subfolder[0] != 0) {
         // The subfolder stays below the special folder.
@@ -121,20 +110,17 @@ void MakeShortcut(const char* where, const char* target, const char* subfolder, 
 
     // The name part of parameter 5, or of the target without its quotes and arguments.
     const char* name = NameOfPath(fileName[0] != 0 ? fileName : work->target);
-    if (name[0] == 0)
-        return;
+    if (name[0] == 0) return;
     static const char linkExtension[] = ".lnk";
     size_t folderLength = StrLen(work->folder);
     size_t nameLength = StrLen(name);
-    if (folderLength + nameLength + sizeof(linkExtension) > kNameBufferSize)
-        return;
+    if (folderLength + nameLength + sizeof(linkExtension) > kNameBufferSize) return;
     MemCopy(work->fileName, work->folder, folderLength);
     StrCopy(work->fileName + folderLength, name);
-    if (!ExtEquals(work->fileName, "lnk"))
-        StrCat(work->fileName, linkExtension);
+    if (!ExtEquals(work->fileName, "lnk")) StrCat(work->fileName, linkExtension);
 
     MakeFolderChain(work->fileName, nullptr, true);
-    SaveShellLink(work->fullTarget, NullIfEmpty(description), work->fileName, NullIfEmpty(work->arguments),
-                  NullIfEmpty(icon));
+    SaveShellLink(work->fullTarget, NullIfEmpty(description), work->fileName,
+                  NullIfEmpty(work->arguments), NullIfEmpty(icon));
     NotifyFolderChanged(work->folder);
 }

@@ -14,17 +14,13 @@ namespace {
 
 char proposedTempFolder[kNameBufferSize];
 
-bool HasTempPrefix(const char* name)
-{
+bool HasTempPrefix(const char* name) {
     for (int i = 0; TempFolderPrefix[i] != 0; i++) {
         char c = name[i];
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         char p = TempFolderPrefix[i];
-        if (p >= 'a' && p <= 'z')
-            p = static_cast<char>(p - 'a' + 'A');
-        if (c != p)
-            return false;
+        if (p >= 'a' && p <= 'z') p = static_cast<char>(p - 'a' + 'A');
+        if (c != p) return false;
     }
     return true;
 }
@@ -32,12 +28,9 @@ bool HasTempPrefix(const char* name)
 // Whether current (the current folder) is the folder proposed for this run. The system
 // may spell the same folder differently (short names, links in the temporary folder's
 // path), so the proposed folder is entered once to learn its spelling.
-bool IsThisRunsTempFolder(const char* current)
-{
-    if (proposedTempFolder[0] == 0)
-        return false;
-    if (CompareNoCase(current, proposedTempFolder) == 0)
-        return true;
+bool IsThisRunsTempFolder(const char* current) {
+    if (proposedTempFolder[0] == 0) return false;
+    if (CompareNoCase(current, proposedTempFolder) == 0) return true;
     char spelled[kNameBufferSize];
     bool same = false;
     if (SetCurrentFolder(proposedTempFolder)) {
@@ -49,27 +42,23 @@ bool IsThisRunsTempFolder(const char* current)
 
 // The folder proposed earlier in this run goes while it is still empty (a later TempMode
 // line proposes again; a run that never extracted leaves nothing behind).
-void DropEmptyProposedFolder()
-{
+void DropEmptyProposedFolder() {
     if (proposedTempFolder[0] != 0 && RemoveFolder(proposedTempFolder, nullptr))
         proposedTempFolder[0] = 0;
 }
 
-} // namespace
+}  // namespace
 
-bool ProposeTempFolder(char* out)
-{
+bool ProposeTempFolder(char* out) {
     const int32_t maxNumber = 100000;
     char temp[kNameBufferSize];
     out[0] = 0;
     DropEmptyProposedFolder();
-    if (!GetTempFolder(temp, sizeof(temp)) || temp[0] == 0)
-        return false;
+    if (!GetTempFolder(temp, sizeof(temp)) || temp[0] == 0) return false;
     AddTrailingBackslash(temp, sizeof(temp));
     for (int32_t n = 0; n < maxNumber; n++) {
         int length = FormatN(out, kNameBufferSize, "%s%s%d", temp, TempFolderPrefix, n);
-        if (length <= 0 || static_cast<size_t>(length) >= kNameBufferSize - 1)
-            break;
+        if (length <= 0 || static_cast<size_t>(length) >= kNameBufferSize - 1) break;
         // Made at once, and only when new: the temporary folder may be shared with other
         // users, and a name that is merely free now could be taken (or planted as a link)
         // before Install enters it. Install passes over the folder that is already there.
@@ -78,19 +67,15 @@ bool ProposeTempFolder(char* out)
             return true;
         }
         if (!FileExists(out, nullptr))
-            break; // not a name in use: the folder cannot be made at all
+            break;  // not a name in use: the folder cannot be made at all
     }
     out[0] = 0;
     return false;
 }
 
-const char* ProposedTempFolder()
-{
-    return proposedTempFolder;
-}
+const char* ProposedTempFolder() { return proposedTempFolder; }
 
-void RemoveTempFolder()
-{
+void RemoveTempFolder() {
     char current[kNameBufferSize];
     if (!GetCurrentFolder(current, sizeof(current)) || sfxSettings.tempDeclined ||
         !HasTempPrefix(NameOfPath(current)) || !IsThisRunsTempFolder(current)) {

@@ -23,8 +23,12 @@ inline void Put32(Bytes& out, uint32_t v) {
     Put16(out, v);
     Put16(out, v >> 16);
 }
-inline void PutBytes(Bytes& out, const Bytes& bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); }
-inline void PutText(Bytes& out, const std::string& text) { out.insert(out.end(), text.begin(), text.end()); }
+inline void PutBytes(Bytes& out, const Bytes& bytes) {
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+inline void PutText(Bytes& out, const std::string& text) {
+    out.insert(out.end(), text.begin(), text.end());
+}
 inline Bytes Join(std::initializer_list<Bytes> parts) {
     Bytes out;
     for (const Bytes& part : parts) PutBytes(out, part);
@@ -89,19 +93,19 @@ struct Entry {
     int64_t packedSize = -1;    // -1: data.size()
     int64_t unpackedSize = -1;  // -1: data.size()
     uint8_t hostSystem = 2;
-    int64_t dataCrc = -1;       // -1: CRC-32 of data
+    int64_t dataCrc = -1;           // -1: CRC-32 of data
     uint32_t dosTime = 0x30217C00;  // 2004-01-01 15:32:00
     uint8_t unpackVersion = 29;
     uint8_t method = 0x30;
     Bytes nameField;
-    int32_t nameLength = -1;    // -1: nameField.size()
+    int32_t nameLength = -1;  // -1: nameField.size()
     uint32_t attributes = 0x20;
-    uint32_t packedSizeHigh = 0;    // written with flag 0x0100
+    uint32_t packedSizeHigh = 0;  // written with flag 0x0100
     uint32_t unpackedSizeHigh = 0;
-    Bytes extraData;   // service blocks: between name and salt
-    Bytes salt;        // written when flag 0x0400
+    Bytes extraData;      // service blocks: between name and salt
+    Bytes salt;           // written when flag 0x0400
     Bytes timeExtension;  // written when flag 0x1000
-    Bytes trailing;    // further header bytes
+    Bytes trailing;       // further header bytes
 };
 
 inline Block EntryBlock(const Entry& e) {
@@ -109,14 +113,17 @@ inline Block EntryBlock(const Entry& e) {
     block.type = e.type;
     block.flags = e.flags;
     Bytes& b = block.body;
-    Put32(b, static_cast<uint32_t>(e.packedSize >= 0 ? e.packedSize : static_cast<int64_t>(e.data.size())));
-    Put32(b, static_cast<uint32_t>(e.unpackedSize >= 0 ? e.unpackedSize : static_cast<int64_t>(e.data.size())));
+    Put32(b, static_cast<uint32_t>(e.packedSize >= 0 ? e.packedSize
+                                                     : static_cast<int64_t>(e.data.size())));
+    Put32(b, static_cast<uint32_t>(e.unpackedSize >= 0 ? e.unpackedSize
+                                                       : static_cast<int64_t>(e.data.size())));
     Put8(b, e.hostSystem);
     Put32(b, static_cast<uint32_t>(e.dataCrc >= 0 ? e.dataCrc : DataCrc(e.data)));
     Put32(b, e.dosTime);
     Put8(b, e.unpackVersion);
     Put8(b, e.method);
-    Put16(b, static_cast<uint32_t>(e.nameLength >= 0 ? e.nameLength : static_cast<int32_t>(e.nameField.size())));
+    Put16(b, static_cast<uint32_t>(e.nameLength >= 0 ? e.nameLength
+                                                     : static_cast<int32_t>(e.nameField.size())));
     Put32(b, e.attributes);
     if ((e.flags & 0x0100) != 0) {
         Put32(b, e.packedSizeHigh);

@@ -11,16 +11,21 @@
 namespace fs = std::filesystem;
 
 namespace {
-fs::path SystemFsPath(const std::string& modulePath) { return fs::u8path(ToSystemPath(modulePath)); }
+fs::path SystemFsPath(const std::string& modulePath) {
+    return fs::u8path(ToSystemPath(modulePath));
+}
 
 void MakeWritable(const fs::path& root) {
     std::error_code error;
     fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, error);
-    for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, error), end;
+    for (fs::recursive_directory_iterator
+             it(root, fs::directory_options::skip_permission_denied, error),
+         end;
          !error && it != end; it.increment(error)) {
         std::error_code ignored;
         if (!it->is_symlink(ignored))
-            fs::permissions(it->path(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ignored);
+            fs::permissions(it->path(), fs::perms::owner_read | fs::perms::owner_write,
+                            fs::perm_options::add, ignored);
         if (it->is_directory(ignored) && !it->is_symlink(ignored))
             fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     }

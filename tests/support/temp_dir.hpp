@@ -18,14 +18,14 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    const std::string& Path() const { return path; }  // module form, no trailing separator
+    const std::string& Path() const { return path; }      // module form, no trailing separator
     std::string Join(const std::string& relative) const;  // Path() + "\" + relative
 
     bool WriteFile(const std::string& relative, const std::string& bytes) const;
     std::string ReadFile(const std::string& relative) const;  // empty when missing
     bool Exists(const std::string& relative) const;
     bool IsFolder(const std::string& relative) const;
-    bool MakeFolder(const std::string& relative) const;  // with missing parents
+    bool MakeFolder(const std::string& relative) const;   // with missing parents
     int64_t FileSize(const std::string& relative) const;  // -1 when missing
     // Names directly inside the folder (relative; "" for the root), sorted.
     std::vector<std::string> List(const std::string& relative = "") const;

@@ -15,8 +15,13 @@ UiRecorder& Recorder() {
 }
 
 UiRecorder::UiRecorder()
-    : pumpCount(0), progressCalls(0), lastProgressTotal(0), lastProgressDone(0),
-      fatalFinishCount(0), echo(false), cancelAtPump(0) {}
+    : pumpCount(0),
+      progressCalls(0),
+      lastProgressTotal(0),
+      lastProgressDone(0),
+      fatalFinishCount(0),
+      echo(false),
+      cancelAtPump(0) {}
 
 void UiRecorder::Reset() {
     lines.clear();
@@ -83,7 +88,9 @@ void UiRecorder::Record(LineStyle style, const char* text) {
 
 // ---- the user-interface operations ------------------------------------------------------
 
-void LogText(const char* text) { Recorder().Record(LineStyle::Normal, text != nullptr ? text : ""); }
+void LogText(const char* text) {
+    Recorder().Record(LineStyle::Normal, text != nullptr ? text : "");
+}
 
 void ShowErrorLine(const char* text) { Recorder().Record(LineStyle::Error, text); }
 
@@ -120,7 +127,8 @@ void FinishAfterFatal() {
 bool AskPassword(int32_t kind, const char* name, char* out, int32_t size) {
     if (TakeKeptPassword(out, size)) return true;
     UiRecorder& recorder = Recorder();
-    recorder.prompts.push_back("password " + std::to_string(kind) + " " + (name != nullptr ? name : ""));
+    recorder.prompts.push_back("password " + std::to_string(kind) + " " +
+                               (name != nullptr ? name : ""));
     if (recorder.passwords.empty() || recorder.passwords.front().kind != 'P') {
         if (!recorder.passwords.empty()) recorder.passwords.pop_front();
         CancelPassword(out, size);

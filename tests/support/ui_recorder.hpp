@@ -32,7 +32,8 @@ public:
     // ---- scripted answers, used in order ----
     void AddPassword(const std::string& password);  // OK with this text (may be empty)
     void AddPasswordCancel();
-    void AddNextVolume(const std::string& name = "");  // try again; a non-empty name replaces the buffer
+    void AddNextVolume(
+        const std::string& name = "");  // try again; a non-empty name replaces the buffer
     void AddNextVolumeGiveUp();
     // 'Y', 'N', 'C', 'R' (newName is written into the name buffer), 'A' (yes to all),
     // 'L' (no to all).
@@ -50,7 +51,8 @@ public:
     std::string Dump() const;  // every line, "E: " before the error ones
 
     std::vector<RecordedLine> lines;
-    std::vector<std::string> prompts;  // "password <kind> <name>", "volume <name>", "replace <name>", "retry <text>"
+    std::vector<std::string>
+        prompts;  // "password <kind> <name>", "volume <name>", "replace <name>", "retry <text>"
     int32_t pumpCount;
     int32_t progressCalls;
     int64_t lastProgressTotal;

@@ -70,7 +70,8 @@ std::string DecodeName(const uint8_t* field, size_t size, bool unicode) {
 
 int64_t FindSignature(const uint8_t* data, size_t size) {
     for (size_t i = 0; i + sizeof kSignature <= size && i <= kSearchLimit - sizeof kSignature; ++i)
-        if (std::memcmp(data + i, kSignature, sizeof kSignature) == 0) return static_cast<int64_t>(i);
+        if (std::memcmp(data + i, kSignature, sizeof kSignature) == 0)
+            return static_cast<int64_t>(i);
     return -1;
 }
 
@@ -100,9 +101,10 @@ ArchiveListing ReadArchiveListing(const std::string& path, const HeaderDecryptor
 
     const bool encrypted = (listing.mainFlags & MainFlag::EncryptedHeaders) != 0;
     if (encrypted && decryptor == nullptr)
-        throw PackError(path + ": the headers are encrypted; give the password (-p or --password-env)");
+        throw PackError(path +
+                        ": the headers are encrypted; give the password (-p or --password-env)");
 
-    bool leading = true;  // still among the blocks right after the main header
+    bool leading = true;        // still among the blocks right after the main header
     bool streamIsPpmd = false;  // the coding of the current solid stream
     // A wrong password shows as garbage in the first encrypted header.
     auto damaged = [&](const std::string& problem) {
@@ -152,8 +154,9 @@ ArchiveListing ReadArchiveListing(const std::string& path, const HeaderDecryptor
         }
         const uint8_t type = header[2];
         const uint16_t flags = GetU16(header.data() + 3);
-        const bool checkOk = HeaderCheck16(header.data() + 2, static_cast<uint32_t>(header.size() - 2)) ==
-                             GetU16(header.data());
+        const bool checkOk =
+            HeaderCheck16(header.data() + 2, static_cast<uint32_t>(header.size() - 2)) ==
+            GetU16(header.data());
         if (encrypted && !checkOk) {
             damaged("a header failed its check (wrong password?)");
             break;
@@ -209,7 +212,8 @@ ArchiveListing ReadArchiveListing(const std::string& path, const HeaderDecryptor
                 extensionSize = header.size() - at;
             }
             entry.time = DecodeModificationTime(dosTime, extension, extensionSize);
-            entry.folder = !entry.service && (flags & EntryFlag::FolderMask) == EntryFlag::FolderMask;
+            entry.folder =
+                !entry.service && (flags & EntryFlag::FolderMask) == EntryFlag::FolderMask;
             entry.dataOffset = pos + stored;
             // A stream that starts with a PPMd block header (its first byte has the top bit
             // set) is PPMd; a solid file goes on in the coding of its stream.
@@ -219,7 +223,8 @@ ArchiveListing ReadArchiveListing(const std::string& path, const HeaderDecryptor
                     entry.ppmd = streamIsPpmd;
                 } else {
                     uint8_t first = 0;
-                    streamIsPpmd = packed > 0 && input.ReadAt(pos + stored, &first, 1) == 1 && (first & 0x80);
+                    streamIsPpmd =
+                        packed > 0 && input.ReadAt(pos + stored, &first, 1) == 1 && (first & 0x80);
                     entry.ppmd = streamIsPpmd;
                 }
             }
@@ -230,15 +235,16 @@ ArchiveListing ReadArchiveListing(const std::string& path, const HeaderDecryptor
                 if (entry.method == kMethodStored && !(flags & EntryFlag::Encrypted) &&
                     packed <= (16u << 20)) {
                     listing.comment.resize(static_cast<size_t>(packed));
-                    listing.comment.resize(input.ReadAt(pos + stored, listing.comment.data(),
-                                                        listing.comment.size()));
+                    listing.comment.resize(
+                        input.ReadAt(pos + stored, listing.comment.data(), listing.comment.size()));
                 }
             }
             if (!entry.service) leading = false;
             listing.entries.push_back(entry);
         } else {
             leading = leading && type == BlockType::Service;
-            if ((flags & kBlockHasDataSize) && header.size() >= 11) next += GetU32(header.data() + 7);
+            if ((flags & kBlockHasDataSize) && header.size() >= 11)
+                next += GetU32(header.data() + 7);
         }
         if (next > input.Length()) {
             listing.problems.push_back("the archive ends inside the data of a block");
@@ -246,7 +252,8 @@ ArchiveListing ReadArchiveListing(const std::string& path, const HeaderDecryptor
         }
         pos = next;
     }
-    if (!listing.endFound && listing.problems.empty()) listing.problems.push_back("the archive has no end block");
+    if (!listing.endFound && listing.problems.empty())
+        listing.problems.push_back("the archive has no end block");
     return listing;
 }
 
@@ -268,7 +275,8 @@ std::string MethodName(uint8_t method) {
 
 void PrintListing(const std::string& path, const ArchiveListing& listing, std::ostream& out) {
     out << "Archive: " << path;
-    if (listing.sfxOffset > 0) out << " (self-extractor, archive at offset " << listing.sfxOffset << ")";
+    if (listing.sfxOffset > 0)
+        out << " (self-extractor, archive at offset " << listing.sfxOffset << ")";
     if (listing.volumeNumber >= 0) out << " (volume " << listing.volumeNumber + 1 << ")";
     out << "\n";
     std::string traits;
@@ -276,15 +284,17 @@ void PrintListing(const std::string& path, const ArchiveListing& listing, std::o
     if (listing.mainFlags & MainFlag::EncryptedHeaders) traits += " encrypted-headers";
     if (!traits.empty()) out << "Traits:" << traits << "\n";
     if (listing.hasComment)
-        out << "Comment: " << listing.comment.size() << " bytes" << (listing.commentUtf16 ? " (UTF-16)" : "") << "\n";
+        out << "Comment: " << listing.comment.size() << " bytes"
+            << (listing.commentUtf16 ? " (UTF-16)" : "") << "\n";
     out << "      Size     Packed  Modified                     Attr   Method  Flags  Name\n";
     out << "----------  ---------  ---------------------------  -----  ------  -----  ----\n";
     uint64_t totalSize = 0, totalPacked = 0, files = 0, folders = 0;
     for (const ListedEntry& e : listing.entries) {
         if (e.service) continue;
         char when[64];
-        std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d:%02d.%07u", e.time.year, e.time.month,
-                      e.time.day, e.time.hour, e.time.minute, e.time.second, e.time.remainder);
+        std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d:%02d.%07u", e.time.year,
+                      e.time.month, e.time.day, e.time.hour, e.time.minute, e.time.second,
+                      e.time.remainder);
         std::string flags;
         flags += (e.flags & EntryFlag::Encrypted) ? 'E' : '.';
         flags += (!e.folder && (e.flags & EntryFlag::Solid)) ? 'S' : '.';
@@ -293,8 +303,8 @@ void PrintListing(const std::string& path, const ArchiveListing& listing, std::o
         flags += e.headerCheckFailed ? '!' : '.';
         out << std::setw(10) << e.size << "  " << std::setw(9) << e.packed << "  " << when << "  "
             << AttributeLetters(e.attributes, e.folder) << "  " << std::left << std::setw(6)
-            << (e.folder ? std::string("folder") : MethodName(e.method) + (e.ppmd ? ":ppm" : "")) << std::right << "  " << flags
-            << "  " << e.name << "\n";
+            << (e.folder ? std::string("folder") : MethodName(e.method) + (e.ppmd ? ":ppm" : ""))
+            << std::right << "  " << flags << "  " << e.name << "\n";
         if (e.folder) {
             ++folders;
         } else {
@@ -304,8 +314,9 @@ void PrintListing(const std::string& path, const ArchiveListing& listing, std::o
         totalPacked += e.packed;
     }
     out << "----------  ---------\n";
-    out << std::setw(10) << totalSize << "  " << std::setw(9) << totalPacked << "  " << files << " file"
-        << (files == 1 ? "" : "s") << ", " << folders << " folder" << (folders == 1 ? "" : "s") << "\n";
+    out << std::setw(10) << totalSize << "  " << std::setw(9) << totalPacked << "  " << files
+        << " file" << (files == 1 ? "" : "s") << ", " << folders << " folder"
+        << (folders == 1 ? "" : "s") << "\n";
     if (listing.continuesInNext) out << "The archive continues in the next volume.\n";
     for (const std::string& problem : listing.problems) out << "warning: " << problem << "\n";
 }

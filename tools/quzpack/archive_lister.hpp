@@ -23,21 +23,21 @@ public:
 };
 
 struct ListedEntry {
-    bool service = false;        // a service block ("CMT" ...)
-    std::string name;            // UTF-8
+    bool service = false;  // a service block ("CMT" ...)
+    std::string name;      // UTF-8
     bool folder = false;
     uint16_t flags = 0;
-    uint64_t size = 0;           // unpacked size
-    uint64_t packed = 0;         // packed size of this part
+    uint64_t size = 0;    // unpacked size
+    uint64_t packed = 0;  // packed size of this part
     uint32_t dataCrc = 0;
     LocalTime time;
     uint32_t attributes = 0;
     uint8_t hostSystem = 0;
     uint8_t unpackVersion = 0;
     uint8_t method = 0;
-    bool ppmd = false;           // the data is PPMd-coded (seen in unencrypted data only)
+    bool ppmd = false;  // the data is PPMd-coded (seen in unencrypted data only)
     bool headerCheckFailed = false;
-    uint64_t dataOffset = 0;     // where the packed data starts in the file
+    uint64_t dataOffset = 0;  // where the packed data starts in the file
 };
 
 struct ArchiveListing {
@@ -46,7 +46,7 @@ struct ArchiveListing {
     uint8_t encryptionVersion = 0;
     std::vector<ListedEntry> entries;
     bool hasComment = false;
-    Bytes comment;               // the stored comment data (when stored plain)
+    Bytes comment;  // the stored comment data (when stored plain)
     bool commentUtf16 = false;
     bool endFound = false;
     bool continuesInNext = false;

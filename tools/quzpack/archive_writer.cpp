@@ -32,7 +32,8 @@ class FileReader {
 public:
     explicit FileReader(const std::string& path) : path_(path) {
         std::string error;
-        if (!file_.OpenForReading(path, error)) throw PackError("cannot read " + path + ": " + error);
+        if (!file_.OpenForReading(path, error))
+            throw PackError("cannot read " + path + ": " + error);
     }
 
     // Up to size bytes; 0 at the end of the file.
@@ -55,7 +56,8 @@ public:
 
     PackSummary Run() {
         MainHeaderFields main;
-        if (options_.volumes.split && !options_.volumes.oldScheme) main.flags |= MainFlag::NewNumbering;
+        if (options_.volumes.split && !options_.volumes.oldScheme)
+            main.flags |= MainFlag::NewNumbering;
         if (Compressing() && options_.solid) main.flags |= MainFlag::Solid;
         if (!options_.password.empty()) {
             // One salt for the whole run: the self-extractor then derives the key once.
@@ -74,7 +76,8 @@ public:
         volumes_.SetPrologue(prologue);
         volumes_.Open();
 
-        BlockStream stream(volumes_, encryptedProtection_ ? *encryptedProtection_ : plainProtection_);
+        BlockStream stream(volumes_,
+                           encryptedProtection_ ? *encryptedProtection_ : plainProtection_);
         stream_ = &stream;
         if (options_.hasComment) WriteComment();
         for (const InputEntry& entry : scan_.entries) {
@@ -87,12 +90,14 @@ public:
         }
         for (size_t i = 0; i < options_.attachments.size(); ++i) {
             if (!attachmentUsed_[i])
-                throw PackError("no entry named " + Utf16ToUtf8(options_.attachments[i].entryName) +
-                                (options_.attachments[i].security ? " for --acl" : " for --stream"));
+                throw PackError(
+                    "no entry named " + Utf16ToUtf8(options_.attachments[i].entryName) +
+                    (options_.attachments[i].security ? " for --acl" : " for --stream"));
         }
         stream.Close();
         summary_.volumes = volumes_.Commit();
-        summary_.warnings.insert(summary_.warnings.begin(), scan_.warnings.begin(), scan_.warnings.end());
+        summary_.warnings.insert(summary_.warnings.begin(), scan_.warnings.begin(),
+                                 scan_.warnings.end());
         return summary_;
     }
 
@@ -105,14 +110,18 @@ private:
         const LocalTime modified = LocalTimeOf(entry.mtimeSeconds, entry.mtimeNanoseconds);
         LocalTime created, accessed;
         if (options_.allTimes) {
-            if (entry.created.present) created = LocalTimeOf(entry.created.seconds, entry.created.nanoseconds);
-            if (entry.accessed.present) accessed = LocalTimeOf(entry.accessed.seconds, entry.accessed.nanoseconds);
+            if (entry.created.present)
+                created = LocalTimeOf(entry.created.seconds, entry.created.nanoseconds);
+            if (entry.accessed.present)
+                accessed = LocalTimeOf(entry.accessed.seconds, entry.accessed.nanoseconds);
         }
-        EncodedTime time = options_.allTimes ? EncodeTimes(modified, entry.created.present ? &created : nullptr,
-                                                           entry.accessed.present ? &accessed : nullptr)
-                                             : EncodeModificationTime(modified);
+        EncodedTime time = options_.allTimes
+                               ? EncodeTimes(modified, entry.created.present ? &created : nullptr,
+                                             entry.accessed.present ? &accessed : nullptr)
+                               : EncodeModificationTime(modified);
         if (time.clamped)
-            summary_.warnings.push_back(entry.diskPath + ": modification time outside 1980..2107, stored as the nearest");
+            summary_.warnings.push_back(
+                entry.diskPath + ": modification time outside 1980..2107, stored as the nearest");
         fields.dosTime = time.dosTime;
         fields.timeExtension = time.extension;
         return fields;
@@ -147,7 +156,8 @@ private:
 
     void WriteFile(const InputEntry& entry) {
         EntryHeaderFields fields = BaseFields(entry);
-        fields.attributes = (entry.archiveBit ? kAttrArchive : 0) | (entry.readOnly ? kAttrReadOnly : 0);
+        fields.attributes =
+            (entry.archiveBit ? kAttrArchive : 0) | (entry.readOnly ? kAttrReadOnly : 0);
         fields.forceLargeSizes = entry.size >= kLargeFileThreshold;
 
         FileReader reader(entry.diskPath);
@@ -158,7 +168,8 @@ private:
             WriteCompressed(entry, fields, reader, packed, unpacked);
         } else {
             if (Compressing() && entry.size > kMaxCompressedFile)
-                summary_.warnings.push_back(entry.diskPath + ": larger than 1 GiB, stored without compression");
+                summary_.warnings.push_back(entry.diskPath +
+                                            ": larger than 1 GiB, stored without compression");
             WriteStreamed(entry, fields, reader, packed, unpacked);
         }
         ++summary_.files;
@@ -166,18 +177,20 @@ private:
         summary_.packedBytes += packed;
     }
 
-    void NoteSizeChange(const InputEntry& entry, FileReader& reader, uint64_t done, uint8_t* scratch) {
+    void NoteSizeChange(const InputEntry& entry, FileReader& reader, uint64_t done,
+                        uint8_t* scratch) {
         if (done < entry.size)
             summary_.warnings.push_back(entry.diskPath + ": shrank while being read; stored " +
                                         std::to_string(done) + " bytes");
         else if (reader.Read(scratch, 1) != 0)
-            summary_.warnings.push_back(entry.diskPath + ": grew while being read; stored its first " +
+            summary_.warnings.push_back(entry.diskPath +
+                                        ": grew while being read; stored its first " +
                                         std::to_string(done) + " bytes");
     }
 
     // Stored data, read and written in chunks so that files of any size pass.
-    void WriteStreamed(const InputEntry& entry, EntryHeaderFields& fields, FileReader& reader, uint64_t& packed,
-                       uint64_t& unpacked) {
+    void WriteStreamed(const InputEntry& entry, EntryHeaderFields& fields, FileReader& reader,
+                       uint64_t& packed, uint64_t& unpacked) {
         const bool encrypt = !options_.password.empty() && entry.size > 0;
         const CipherKey* key = encrypt ? &FileKey(fields) : nullptr;
         PartWriter part(*stream_);
@@ -212,7 +225,8 @@ private:
         std::vector<uint8_t> data(static_cast<size_t>(entry.size));
         size_t done = 0;
         while (done < data.size()) {
-            size_t got = reader.Read(data.data() + done, std::min<size_t>(kReadChunk, data.size() - done));
+            size_t got =
+                reader.Read(data.data() + done, std::min<size_t>(kReadChunk, data.size() - done));
             if (got == 0) break;
             done += got;
         }
@@ -221,7 +235,8 @@ private:
         data.resize(done);
         const uint32_t crc = ~Crc32(0xFFFFFFFFu, data.data(), static_cast<uint32_t>(data.size()));
 
-        const bool continues = options_.solid && (solidState_.ContinuesStream() || solidPpmd_.ContinuesStream());
+        const bool continues =
+            options_.solid && (solidState_.ContinuesStream() || solidPpmd_.ContinuesStream());
         bool ppmd = false;
         std::vector<uint8_t> encoded = Encode(data, ppmd);
         const std::vector<uint8_t>* body = &encoded;
@@ -299,7 +314,8 @@ private:
     std::vector<uint8_t> EncodeLzFiltered(const std::vector<uint8_t>& data, LzEncoderState* state) {
         std::vector<uint8_t> filtered;
         std::vector<FilterBlock> blocks;
-        const FilterChoice choice = ChooseFilter(data.data(), data.size(), options_.filterMode, options_.filterChannels);
+        const FilterChoice choice =
+            ChooseFilter(data.data(), data.size(), options_.filterMode, options_.filterChannels);
         if (choice.kind != 0) {
             filtered = data;
             if (!ApplyFilter(filtered, choice, &blocks)) blocks.clear();

@@ -22,23 +22,23 @@
 
 struct PackOptions {
     UnicodeNameForm nameForm = UnicodeNameForm::Compact;
-    int level = 0;               // 0 stored, 1..5 compressed
+    int level = 0;  // 0 stored, 1..5 compressed
     bool solid = false;
-    bool ppmd = false;           // PPMd for every compressed file; level 5 tries LZ and PPMd
+    bool ppmd = false;  // PPMd for every compressed file; level 5 tries LZ and PPMd
     PpmdSettings ppmdSettings;
-    std::string password;        // empty: no encryption
-    bool encryptHeaders = false; // every header after the main header (needs a password)
-    bool saltPerFile = false;    // a fresh salt per file instead of one per run
-    VolumePlan volumes;          // firstName: the archive's (first volume's) name
+    std::string password;         // empty: no encryption
+    bool encryptHeaders = false;  // every header after the main header (needs a password)
+    bool saltPerFile = false;     // a fresh salt per file instead of one per run
+    VolumePlan volumes;           // firstName: the archive's (first volume's) name
     bool hasComment = false;
     CommentData comment;
-    bool verbose = false;        // print each entry as it is stored
+    bool verbose = false;  // print each entry as it is stored
     // Streams and security data, each written right after its entry's block; one that
     // names no entry is an error.
     std::vector<ServiceAttachment> attachments;
     FilterMode filterMode = FilterMode::Auto;  // filters for compressed files
     uint32_t filterChannels = 0;               // delta channels when forced (0: chosen)
-    bool allTimes = false;       // creation and last-access times too, where the system keeps them
+    bool allTimes = false;  // creation and last-access times too, where the system keeps them
 };
 
 struct PackSummary {
@@ -48,7 +48,7 @@ struct PackSummary {
     uint64_t unpackedBytes = 0;
     uint64_t packedBytes = 0;
     uint64_t filteredFiles = 0;
-    uint64_t ppmdFiles = 0;            // files whose data is PPMd-coded
+    uint64_t ppmdFiles = 0;  // files whose data is PPMd-coded
     std::vector<std::string> warnings;
 };
 

@@ -37,7 +37,8 @@ void BlockStream::EnsureRoom(uint64_t size, const char* what) {
     if (!volumes_.Split()) throw PackError("internal: no room in a single archive");
     NextVolume();
     if (Room() < size)
-        throw PackError(std::string("the volume size is too small for ") + what + " (use at least " +
+        throw PackError(std::string("the volume size is too small for ") + what +
+                        " (use at least " +
                         std::to_string(volumes_.Position() + size + endReserve_) + " bytes)");
 }
 

@@ -14,7 +14,8 @@ bool TestNumber(const char* name, uint64_t& value) {
     if (!packer_platform::GetEnvironment(name, text) || text.empty()) return false;
     char* end = nullptr;
     value = std::strtoull(text.c_str(), &end, 10);
-    if (end == nullptr || *end != '\0') throw PackError(std::string(name) + " must be a decimal number");
+    if (end == nullptr || *end != '\0')
+        throw PackError(std::string(name) + " must be a decimal number");
     return true;
 }
 
@@ -45,9 +46,11 @@ void FillSalt(uint8_t* salt, size_t size) {
     if (testSequence) {
         for (size_t i = 0; i < size; i += 8) {
             uint64_t value = NextTestValue(state);
-            for (size_t j = 0; j < 8 && i + j < size; ++j) salt[i + j] = static_cast<uint8_t>(value >> (8 * j));
+            for (size_t j = 0; j < 8 && i + j < size; ++j)
+                salt[i + j] = static_cast<uint8_t>(value >> (8 * j));
         }
         return;
     }
-    if (!packer_platform::FillRandom(salt, size)) throw PackError("no random source for the encryption salt");
+    if (!packer_platform::FillRandom(salt, size))
+        throw PackError("no random source for the encryption salt");
 }

@@ -78,10 +78,12 @@ void ParseAdd(ArgumentCursor& cursor, CommandLine& line) {
             line.encrypt = true;
             line.encryptHeaders = true;
         } else if (StartsWith(arg, "-p") || StartsWith(arg, "-hp")) {
-            throw UsageError("passwords are never taken from the command line; use -p (prompt) or "
-                             "--password-env NAME");
+            throw UsageError(
+                "passwords are never taken from the command line; use -p (prompt) or "
+                "--password-env NAME");
         } else if (arg == "--password-env" || StartsWith(arg, "--password-env=")) {
-            line.passwordEnv = arg == "--password-env" ? cursor.ValueOf(arg, arg.size()) : arg.substr(15);
+            line.passwordEnv =
+                arg == "--password-env" ? cursor.ValueOf(arg, arg.size()) : arg.substr(15);
         } else if (arg == "--salt-per-file") {
             line.saltPerFile = true;
         } else if (StartsWith(arg, "-v")) {
@@ -92,15 +94,22 @@ void ParseAdd(ArgumentCursor& cursor, CommandLine& line) {
             line.commentFile = cursor.ValueOf(arg, 2);
         } else if (StartsWith(arg, "--comment-form=")) {
             std::string form = arg.substr(15);
-            if (form == "auto") line.commentForm = CommentForm::Auto;
-            else if (form == "narrow") line.commentForm = CommentForm::Narrow;
-            else if (form == "utf16") line.commentForm = CommentForm::Utf16;
-            else throw UsageError("--comment-form takes auto, narrow or utf16");
+            if (form == "auto")
+                line.commentForm = CommentForm::Auto;
+            else if (form == "narrow")
+                line.commentForm = CommentForm::Narrow;
+            else if (form == "utf16")
+                line.commentForm = CommentForm::Utf16;
+            else
+                throw UsageError("--comment-form takes auto, narrow or utf16");
         } else if (StartsWith(arg, "--names=")) {
             std::string form = arg.substr(8);
-            if (form == "compact") line.nameForm = UnicodeNameForm::Compact;
-            else if (form == "utf8") line.nameForm = UnicodeNameForm::Utf8;
-            else throw UsageError("--names takes compact or utf8");
+            if (form == "compact")
+                line.nameForm = UnicodeNameForm::Compact;
+            else if (form == "utf8")
+                line.nameForm = UnicodeNameForm::Utf8;
+            else
+                throw UsageError("--names takes compact or utf8");
         } else if (arg == "-f") {
             line.overwrite = true;
         } else if (StartsWith(arg, "--filter=")) {
@@ -109,16 +118,19 @@ void ParseAdd(ArgumentCursor& cursor, CommandLine& line) {
         } else if (arg == "--verbose") {
             line.verbose = true;
         } else if (arg == "--stream" || StartsWith(arg, "--stream=")) {
-            line.streams.push_back(arg == "--stream" ? cursor.ValueOf(arg, arg.size()) : arg.substr(9));
+            line.streams.push_back(arg == "--stream" ? cursor.ValueOf(arg, arg.size())
+                                                     : arg.substr(9));
         } else if (arg == "--acl" || StartsWith(arg, "--acl=")) {
-            line.securityFiles.push_back(arg == "--acl" ? cursor.ValueOf(arg, arg.size()) : arg.substr(6));
+            line.securityFiles.push_back(arg == "--acl" ? cursor.ValueOf(arg, arg.size())
+                                                        : arg.substr(6));
         } else if (arg == "--all-times") {
             line.allTimes = true;
         } else {
             throw UsageError("unknown option " + arg);
         }
     }
-    if (positional.size() < 2) throw UsageError("quzpack a needs an archive name and at least one input");
+    if (positional.size() < 2)
+        throw UsageError("quzpack a needs an archive name and at least one input");
     line.archive = positional[0];
     line.inputs.assign(positional.begin() + 1, positional.end());
     if (!line.passwordEnv.empty() && !line.encrypt)
@@ -131,21 +143,27 @@ void ParseSfx(ArgumentCursor& cursor, CommandLine& line) {
     bool optionsEnded = false;
     while (!cursor.Done()) {
         const std::string arg = cursor.Next();
-        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") positional.push_back(arg);
-        else if (arg == "--") optionsEnded = true;
-        else if (arg == "--module") line.module = cursor.ValueOf(arg, arg.size());
-        else if (StartsWith(arg, "--module=")) line.module = arg.substr(9);
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-")
+            positional.push_back(arg);
+        else if (arg == "--")
+            optionsEnded = true;
+        else if (arg == "--module")
+            line.module = cursor.ValueOf(arg, arg.size());
+        else if (StartsWith(arg, "--module="))
+            line.module = arg.substr(9);
         else if (StartsWith(arg, "-m")) {
             // The old spelling, kept for build scripts; in quzpack a, -m0..-m5 are levels.
             line.module = cursor.ValueOf(arg, 2);
-            line.notes.push_back("-m in quzpack sfx names the module; write --module " + line.module +
-                                 " (in quzpack a, -m0..-m5 are compression levels)");
-        }
-        else if (arg == "--admin") line.admin = true;
-        else if (arg == "-f") line.overwrite = true;
+            line.notes.push_back("-m in quzpack sfx names the module; write --module " +
+                                 line.module + " (in quzpack a, -m0..-m5 are compression levels)");
+        } else if (arg == "--admin")
+            line.admin = true;
+        else if (arg == "-f")
+            line.overwrite = true;
         else if (arg == "--lang" || StartsWith(arg, "--lang="))
             line.languageTable = arg == "--lang" ? cursor.ValueOf(arg, arg.size()) : arg.substr(7);
-        else throw UsageError("unknown option " + arg);
+        else
+            throw UsageError("unknown option " + arg);
     }
     if (positional.size() != 2) throw UsageError("quzpack sfx needs an archive and an output name");
     line.archive = positional[0];
@@ -156,15 +174,20 @@ void ParseList(ArgumentCursor& cursor, CommandLine& line) {
     std::vector<std::string> positional;
     while (!cursor.Done()) {
         const std::string arg = cursor.Next();
-        if (arg.empty() || arg[0] != '-' || arg == "-") positional.push_back(arg);
-        else if (arg == "-p") line.encrypt = true;
-        else if (StartsWith(arg, "-p"))
-            throw UsageError("passwords are never taken from the command line; use -p (prompt) or "
-                             "--password-env NAME");
-        else if (arg == "--password-env" || StartsWith(arg, "--password-env=")) {
-            line.passwordEnv = arg == "--password-env" ? cursor.ValueOf(arg, arg.size()) : arg.substr(15);
+        if (arg.empty() || arg[0] != '-' || arg == "-")
+            positional.push_back(arg);
+        else if (arg == "-p")
             line.encrypt = true;
-        } else throw UsageError("unknown option " + arg);
+        else if (StartsWith(arg, "-p"))
+            throw UsageError(
+                "passwords are never taken from the command line; use -p (prompt) or "
+                "--password-env NAME");
+        else if (arg == "--password-env" || StartsWith(arg, "--password-env=")) {
+            line.passwordEnv =
+                arg == "--password-env" ? cursor.ValueOf(arg, arg.size()) : arg.substr(15);
+            line.encrypt = true;
+        } else
+            throw UsageError("unknown option " + arg);
     }
     if (positional.size() != 1) throw UsageError("quzpack l needs one archive name");
     line.archive = positional[0];
@@ -185,15 +208,20 @@ uint64_t ParseSize(const std::string& text) {
     unsigned shift = 0;
     if (i < text.size()) {
         char unit = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
-        if (unit == 'k') shift = 10;
-        else if (unit == 'm') shift = 20;
-        else if (unit == 'g') shift = 30;
-        else throw UsageError("not a size: " + text + " (use k, m or g)");
+        if (unit == 'k')
+            shift = 10;
+        else if (unit == 'm')
+            shift = 20;
+        else if (unit == 'g')
+            shift = 30;
+        else
+            throw UsageError("not a size: " + text + " (use k, m or g)");
         ++i;
         if (i < text.size() && (text[i] == 'b' || text[i] == 'B')) ++i;
     }
     if (i != text.size()) throw UsageError("not a size: " + text);
-    if (shift > 0 && value > (UINT64_MAX >> shift)) throw UsageError("size " + text + " is too large");
+    if (shift > 0 && value > (UINT64_MAX >> shift))
+        throw UsageError("size " + text + " is too large");
     value <<= shift;
     if (value == 0) throw UsageError("a volume size of 0");
     return value;
@@ -247,55 +275,67 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
 std::string UsageText(const std::string& command) {
     const std::string add =
-           "  quzpack a [options] ARCHIVE FILES/FOLDERS...   write a new archive\n"
-           "      -m0..-m5          method: 0 stores, 1 (fastest) to 5 (best) compress\n"
-           "      -s                solid: compress all files as one stream\n"
-           "      --ppmd[=ORDER[:MB]]  PPMd context modelling for every file (good on text);\n"
-           "                        ORDER 2..16 or 19, 22, ... 64 (default 8), MB the model's\n"
-           "                        memory, 1..256 MiB (default 32): extracting needs as much\n"
-           "                        -m5 tries LZ and PPMd (with these settings) per file, or\n"
-           "                        on the first file of a solid stream, and keeps the smaller\n"
-           "      -p                encrypt file data (the password is asked on the terminal)\n"
-           "      -hp               encrypt file data and headers\n"
-           "      --password-env NAME  take the password from environment variable NAME\n"
-           "                        (a password has 1 to " + std::to_string(kMaxPasswordBytes) +
-           " bytes of UTF-8, the most the self-extractor takes)\n"
-           "      --salt-per-file   a fresh salt for every file (slower to extract)\n"
-           "      -v SIZE           volumes of at most SIZE bytes (k, m, g suffixes)\n"
-           "      --old-names       volumes named ARCHIVE.quz, .q00, .q01 ... (default .part1.quz ...)\n"
-           "      -z FILE           archive comment (the self-extractor's script)\n"
-           "      --comment-form=auto|narrow|utf16\n"
-           "      --names=compact|utf8  how names that are not plain ASCII carry Unicode\n"
-           "      -f                replace existing output files\n"
-           "      --verbose         list the entries as they are stored\n"
-           "      --stream ENTRY:NAME=FILE  FILE's content as the alternate data stream NAME of ENTRY\n"
-           "      --acl ENTRY=FILE  FILE (a binary self-relative security descriptor) as ENTRY's security\n"
-           "      --filter=MODE     filters for compressed files: auto (default: x86 code in\n"
-           "                        PE/ELF files, delta where a trial packs smaller), off,\n"
-           "                        x86 (every file), delta or delta:N (N channels, every file)\n"
-           "      --all-times       also store creation and last-access times (where kept)\n"
-           "    FOLDER stores the folder and its tree; FOLDER/. stores only what is inside.\n";
+        "  quzpack a [options] ARCHIVE FILES/FOLDERS...   write a new archive\n"
+        "      -m0..-m5          method: 0 stores, 1 (fastest) to 5 (best) compress\n"
+        "      -s                solid: compress all files as one stream\n"
+        "      --ppmd[=ORDER[:MB]]  PPMd context modelling for every file (good on text);\n"
+        "                        ORDER 2..16 or 19, 22, ... 64 (default 8), MB the model's\n"
+        "                        memory, 1..256 MiB (default 32): extracting needs as much\n"
+        "                        -m5 tries LZ and PPMd (with these settings) per file, or\n"
+        "                        on the first file of a solid stream, and keeps the smaller\n"
+        "      -p                encrypt file data (the password is asked on the terminal)\n"
+        "      -hp               encrypt file data and headers\n"
+        "      --password-env NAME  take the password from environment variable NAME\n"
+        "                        (a password has 1 to " +
+        std::to_string(kMaxPasswordBytes) +
+        " bytes of UTF-8, the most the self-extractor takes)\n"
+        "      --salt-per-file   a fresh salt for every file (slower to extract)\n"
+        "      -v SIZE           volumes of at most SIZE bytes (k, m, g suffixes)\n"
+        "      --old-names       volumes named ARCHIVE.quz, .q00, .q01 ... (default .part1.quz "
+        "...)\n"
+        "      -z FILE           archive comment (the self-extractor's script)\n"
+        "      --comment-form=auto|narrow|utf16\n"
+        "      --names=compact|utf8  how names that are not plain ASCII carry Unicode\n"
+        "      -f                replace existing output files\n"
+        "      --verbose         list the entries as they are stored\n"
+        "      --stream ENTRY:NAME=FILE  FILE's content as the alternate data stream NAME of "
+        "ENTRY\n"
+        "      --acl ENTRY=FILE  FILE (a binary self-relative security descriptor) as ENTRY's "
+        "security\n"
+        "      --filter=MODE     filters for compressed files: auto (default: x86 code in\n"
+        "                        PE/ELF files, delta where a trial packs smaller), off,\n"
+        "                        x86 (every file), delta or delta:N (N channels, every file)\n"
+        "      --all-times       also store creation and last-access times (where kept)\n"
+        "    FOLDER stores the folder and its tree; FOLDER/. stores only what is inside.\n";
     const std::string sfx =
-           "  quzpack sfx [--module MODULE] [--admin] [-f] ARCHIVE OUT   make a self-extractor\n"
-           "      --module MODULE   the module (sfx.exe or the Linux sfx); also --module=MODULE;\n"
-           "                        -m MODULE is the old spelling and still works\n"
-           "      --admin           the Windows module that asks for administrator rights\n"
-           "      -f                replace an existing OUT\n"
-           "      --lang TABLE      put a translation table in front of the archive\n";
-    const std::string list = "  quzpack l [-p | --password-env NAME] ARCHIVE         list an archive\n";
+        "  quzpack sfx [--module MODULE] [--admin] [-f] ARCHIVE OUT   make a self-extractor\n"
+        "      --module MODULE   the module (sfx.exe or the Linux sfx); also --module=MODULE;\n"
+        "                        -m MODULE is the old spelling and still works\n"
+        "      --admin           the Windows module that asks for administrator rights\n"
+        "      -f                replace an existing OUT\n"
+        "      --lang TABLE      put a translation table in front of the archive\n";
+    const std::string list =
+        "  quzpack l [-p | --password-env NAME] ARCHIVE         list an archive\n";
     const std::string exits =
-           "exit codes:\n"
-           "  0  success\n"
-           "  1  done, with warnings (on standard error); l: the archive is damaged\n"
-           "  2  failed: nothing was written (a partial output is removed)\n"
-           "  7  the command line was not understood\n";
+        "exit codes:\n"
+        "  0  success\n"
+        "  1  done, with warnings (on standard error); l: the archive is damaged\n"
+        "  2  failed: nothing was written (a partial output is removed)\n"
+        "  7  the command line was not understood\n";
     std::string text = "usage:\n";
-    if (command == "a") text += add;
-    else if (command == "sfx") text += sfx;
-    else if (command == "l") text += list;
-    else text += add + sfx + "  quzpack lang-template                          print a translation table to fill in\n" +
-                 list + "  quzpack --version                                    the packer's version\n"
-                 "  quzpack COMMAND --help                               one command's options\n";
+    if (command == "a")
+        text += add;
+    else if (command == "sfx")
+        text += sfx;
+    else if (command == "l")
+        text += list;
+    else
+        text += add + sfx +
+                "  quzpack lang-template                          print a translation table to "
+                "fill in\n" +
+                list +
+                "  quzpack --version                                    the packer's version\n"
+                "  quzpack COMMAND --help                               one command's options\n";
     return text + exits;
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 // The command line of quzpack:
 //   quzpack a [options] ARCHIVE FILES/FOLDERS...
-//   quzpack sfx [--module MODULE] [--admin] [-f] [--lang TABLE] ARCHIVE OUT   (-m MODULE: the old spelling)
-//   quzpack lang-template
-//   quzpack l [-p | --password-env NAME] ARCHIVE
-//   quzpack --version;  quzpack --help;  quzpack COMMAND --help
+//   quzpack sfx [--module MODULE] [--admin] [-f] [--lang TABLE] ARCHIVE OUT   (-m MODULE: the old
+//   spelling) quzpack lang-template quzpack l [-p | --password-env NAME] ARCHIVE quzpack --version;
+//   quzpack --help;  quzpack COMMAND --help
 // Passwords never come from the command line itself (other users can read it there).
 
 #include <cstdint>
@@ -25,39 +24,39 @@ enum class CommandKind { Add, Sfx, List, LangTemplate, Help, Version };
 
 struct CommandLine {
     CommandKind kind = CommandKind::Help;
-    std::string helpFor;            // Help: the command asked about ("" for all of them)
-    std::vector<std::string> notes; // said on standard error; the command still runs
+    std::string helpFor;             // Help: the command asked about ("" for all of them)
+    std::vector<std::string> notes;  // said on standard error; the command still runs
 
     // a
     std::string archive;
     std::vector<std::string> inputs;
-    int level = -1;                 // -1: the default
-    bool ppmd = false;              // --ppmd[=ORDER[:MB]]: PPMd for every file
-    int ppmdOrder = 0;              // 0: the default
-    uint32_t ppmdMegabytes = 0;     // 0: the default
+    int level = -1;              // -1: the default
+    bool ppmd = false;           // --ppmd[=ORDER[:MB]]: PPMd for every file
+    int ppmdOrder = 0;           // 0: the default
+    uint32_t ppmdMegabytes = 0;  // 0: the default
     bool solid = false;
-    bool encrypt = false;           // -p
-    bool encryptHeaders = false;    // -hp
-    std::string passwordEnv;        // --password-env NAME
+    bool encrypt = false;         // -p
+    bool encryptHeaders = false;  // -hp
+    std::string passwordEnv;      // --password-env NAME
     bool saltPerFile = false;
-    uint64_t volumeSize = 0;        // -v SIZE; 0: one file
+    uint64_t volumeSize = 0;  // -v SIZE; 0: one file
     bool oldVolumeNames = false;
-    std::string commentFile;        // -z FILE
+    std::string commentFile;  // -z FILE
     CommentForm commentForm = CommentForm::Auto;
     UnicodeNameForm nameForm = UnicodeNameForm::Compact;
-    bool overwrite = false;         // -f
+    bool overwrite = false;  // -f
     bool verbose = false;
-    std::vector<std::string> streams;        // --stream ENTRY:NAME=FILE
-    std::vector<std::string> securityFiles;  // --acl ENTRY=FILE
+    std::vector<std::string> streams;          // --stream ENTRY:NAME=FILE
+    std::vector<std::string> securityFiles;    // --acl ENTRY=FILE
     FilterMode filterMode = FilterMode::Auto;  // --filter=auto|off|x86|delta[:N]
     uint32_t filterChannels = 0;
-    bool allTimes = false;          // --all-times
+    bool allTimes = false;  // --all-times
 
     // sfx
-    std::string module;             // --module MODULE (or the old -m MODULE)
+    std::string module;  // --module MODULE (or the old -m MODULE)
     bool admin = false;
     std::string output;
-    std::string languageTable;      // --lang TABLE
+    std::string languageTable;  // --lang TABLE
 };
 
 // Throws UsageError for a command line that cannot be understood.

@@ -1,6 +1,5 @@
 #include "comment_source.hpp"
 
-
 #include "name_encoding.hpp"
 #include "pack_error.hpp"
 #include "packer_platform.hpp"
@@ -36,7 +35,8 @@ CommentData MakeComment(const Bytes& raw, CommentForm form, const std::string& s
     if (le || be || (hasZero && !utf8Bom)) {
         // UTF-16 text: kept as UTF-16 unless narrow is asked for.
         const size_t skip = (le || be) ? 2 : 0;
-        if ((n - skip) % 2 != 0) throw PackError(source + ": UTF-16 text with an odd number of bytes");
+        if ((n - skip) % 2 != 0)
+            throw PackError(source + ": UTF-16 text with an odd number of bytes");
         std::u16string text = LeBytesToUtf16(raw.data() + skip, n - skip, be);
         if (form == CommentForm::Narrow) {
             std::string utf8 = Utf16ToUtf8(text);
@@ -54,7 +54,8 @@ CommentData MakeComment(const Bytes& raw, CommentForm form, const std::string& s
     std::u16string wide;
     const bool validUtf8 = Utf8ToUtf16(bytes, wide);
     if (form == CommentForm::Utf16 || (form == CommentForm::Auto && !ascii && validUtf8)) {
-        if (!validUtf8) throw PackError(source + ": not UTF-8 or UTF-16 text, cannot store it as UTF-16");
+        if (!validUtf8)
+            throw PackError(source + ": not UTF-8 or UTF-16 text, cannot store it as UTF-16");
         comment.text = Utf16ToLeBytes(wide);
         comment.utf16 = true;
         return comment;
@@ -66,7 +67,8 @@ CommentData MakeComment(const Bytes& raw, CommentForm form, const std::string& s
 CommentData LoadCommentFile(const std::string& path, CommentForm form) {
     packer_platform::SystemFile in;
     std::string error;
-    if (!in.OpenForReading(path, error)) throw PackError("cannot read the comment file " + path + ": " + error);
+    if (!in.OpenForReading(path, error))
+        throw PackError("cannot read the comment file " + path + ": " + error);
     Bytes raw;
     uint8_t chunk[65536];
     for (;;) {

@@ -17,7 +17,9 @@ const DialogText kDialogTexts[] = {
     {"ASKNEXTVOL", "Next volume is required"},
     {"ASKNEXTVOL", "You need to have the following volume to continue extraction:"},
     {"ASKNEXTVOL", "&Browse..."},
-    {"ASKNEXTVOL", "Insert a disk with this volume and press \"OK\" to try again or press \"Cancel\" to break extraction"},
+    {"ASKNEXTVOL",
+     "Insert a disk with this volume and press \"OK\" to try again or press \"Cancel\" to break "
+     "extraction"},
     {"ASKNEXTVOL", "OK"},
     {"ASKNEXTVOL", "Cancel"},
     {"REPLACEFILEDLG", "Confirm file replace"},
@@ -38,5 +40,6 @@ const DialogText kDialogTexts[] = {
 };
 const size_t kDialogTextCount = sizeof kDialogTexts / sizeof kDialogTexts[0];
 
-const char* const kDialogNames[] = {"STARTDLG", "LICENSEDLG", "GETPASSWORD1", "ASKNEXTVOL", "REPLACEFILEDLG", "RENAMEDLG"};
+const char* const kDialogNames[] = {"STARTDLG",   "LICENSEDLG",     "GETPASSWORD1",
+                                    "ASKNEXTVOL", "REPLACEFILEDLG", "RENAMEDLG"};
 const size_t kDialogNameCount = sizeof kDialogNames / sizeof kDialogNames[0];

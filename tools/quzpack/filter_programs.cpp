@@ -18,7 +18,7 @@ struct StandardShape {
     uint32_t crc;
 };
 constexpr StandardShape kShapes[] = {
-    {1, 53, 0xAD576887u}, {2, 57, 0x3CD7E57Eu}, {3, 120, 0x3769893Fu}, {6, 29, 0x0E06077Du},
+    {1, 53, 0xAD576887u},  {2, 57, 0x3CD7E57Eu},  {3, 120, 0x3769893Fu}, {6, 29, 0x0E06077Du},
     {4, 149, 0x1C2C5DC8u}, {5, 216, 0xBC85E701u}, {7, 40, 0x46B9C560u},
 };
 
@@ -60,7 +60,7 @@ Assembler X86Program(bool jumpsToo) {
     a.Emit(Jns, L(skip));     // a >= 0x1000000: left alone
     a.Emit(Add, R(5), M(1));  // a + o < 0: left alone
     a.Emit(Js, L(skip));
-    a.EmitB(Inc, M(1, 3));    // a + 0x1000000
+    a.EmitB(Inc, M(1, 3));  // a + 0x1000000
     a.Bind(skip);
     a.Emit(Add, R(1), I(4));
     a.Emit(Jmp, L(loop));
@@ -72,7 +72,8 @@ Assembler X86Program(bool jumpsToo) {
 // r0 = channels, r1 = channel, r2 = source index, r3 = 2n, r5 = j, r6 = prev.
 Assembler ByteDeltaProgram() {
     Assembler a;
-    const int channel = a.NewLabel(), inner = a.NewLabel(), nextChannel = a.NewLabel(), end = a.NewLabel();
+    const int channel = a.NewLabel(), inner = a.NewLabel(), nextChannel = a.NewLabel(),
+              end = a.NewLabel();
     a.Emit(Mov, M(3, kOutputPosition), R(4));
     a.Emit(Cmp, R(4), I(kCopyingLimit));  // negative n too: nothing more
     a.Emit(Jae, L(end));
@@ -147,8 +148,8 @@ Assembler CaseRestoreProgram() {
 // no user data).
 Assembler ItaniumProgram() {
     Assembler a;
-    const int bundle = a.NewLabel(), slot = a.NewLabel(), nextSlot = a.NewLabel(), next = a.NewLabel(),
-              end = a.NewLabel();
+    const int bundle = a.NewLabel(), slot = a.NewLabel(), nextSlot = a.NewLabel(),
+              next = a.NewLabel(), end = a.NewLabel();
     a.StaticData({4, 4, 6, 6, 0, 0, 7, 7, 4, 4, 0, 0, 4, 4, 0, 0});
     a.Emit(Cmp, R(4), R(3));
     a.Emit(Jae, L(end));
@@ -189,9 +190,9 @@ Assembler ItaniumProgram() {
     a.Emit(Add, R(3), I(13));
     a.Emit(Mov, R(6), R(3));
     a.Emit(Shr, R(3), I(3));
-    a.Emit(Add, R(3), R(1));   // word address
-    a.Emit(And, R(6), I(7));   // shift
-    a.Emit(Mov, R(2), M(3));   // word
+    a.Emit(Add, R(3), R(1));  // word address
+    a.Emit(And, R(6), I(7));  // shift
+    a.Emit(Mov, R(2), M(3));  // word
     a.Emit(Mov, R(0), R(2));
     a.Emit(Shr, R(0), R(6));
     a.Emit(Sub, R(0), R(5));
@@ -240,8 +241,9 @@ Assembler RgbProgram() {
     const uint32_t colour = kScratch, green = kScratch + 4, va = kScratch + 8, vb = kScratch + 12,
                    pa = kScratch + 16, pb = kScratch + 20, pc = kScratch + 24;
     Assembler a;
-    const int colourLoop = a.NewLabel(), pixel = a.NewLabel(), notPrev = a.NewLabel(), useB = a.NewLabel(),
-              store = a.NewLabel(), nextColour = a.NewLabel(), greenLoop = a.NewLabel(), end = a.NewLabel();
+    const int colourLoop = a.NewLabel(), pixel = a.NewLabel(), notPrev = a.NewLabel(),
+              useB = a.NewLabel(), store = a.NewLabel(), nextColour = a.NewLabel(),
+              greenLoop = a.NewLabel(), end = a.NewLabel();
     a.Emit(vmasm::Test, R(0), R(0));
     a.Emit(Js, L(end));
     a.Emit(Cmp, R(0), I(3));
@@ -261,30 +263,30 @@ Assembler RgbProgram() {
     a.Bind(pixel);
     a.Emit(Cmp, R(5), R(4));
     a.Emit(Jae, L(nextColour));
-    a.Emit(Mov, R(3), R(6));     // prediction: prev
+    a.Emit(Mov, R(3), R(6));  // prediction: prev
     a.Emit(Mov, R(1), R(5));
-    a.Emit(Sub, R(1), R(0));     // u = i - w
+    a.Emit(Sub, R(1), R(0));  // u = i - w
     a.Emit(Cmp, R(1), I(3));
-    a.Emit(Js, L(store));        // u < 3: prev
+    a.Emit(Js, L(store));  // u < 3: prev
     a.Emit(Add, R(1), R(4));
     a.Emit(Movzx, R(3), M(1));
-    a.Emit(Mov, A(va), R(3));    // A = dest[u]
+    a.Emit(Mov, A(va), R(3));  // A = dest[u]
     a.Emit(Movzx, R(3), M(1, 0xFFFFFFFDu));
-    a.Emit(Mov, A(vb), R(3));    // B = dest[u - 3]
+    a.Emit(Mov, A(vb), R(3));  // B = dest[u - 3]
     a.Emit(Mov, R(1), A(va));
     a.Emit(Sub, R(1), A(vb));
     Abs(a, 1);
-    a.Emit(Mov, A(pa), R(1));    // |p - prev| = |A - B|
+    a.Emit(Mov, A(pa), R(1));  // |p - prev| = |A - B|
     a.Emit(Mov, R(1), R(6));
     a.Emit(Sub, R(1), A(vb));
     Abs(a, 1);
-    a.Emit(Mov, A(pb), R(1));    // |p - A| = |prev - B|
+    a.Emit(Mov, A(pb), R(1));  // |p - A| = |prev - B|
     a.Emit(Mov, R(1), R(6));
     a.Emit(Add, R(1), A(va));
     a.Emit(Sub, R(1), A(vb));
     a.Emit(Sub, R(1), A(vb));
     Abs(a, 1);
-    a.Emit(Mov, A(pc), R(1));    // |p - B| = |prev + A - 2B|
+    a.Emit(Mov, A(pc), R(1));  // |p - B| = |prev + A - 2B|
     a.Emit(Mov, R(3), R(6));
     a.Emit(Mov, R(1), A(pa));
     a.Emit(Cmp, R(1), A(pb));
@@ -307,7 +309,7 @@ Assembler RgbProgram() {
     a.Emit(Mov, R(6), R(3));
     a.Emit(Mov, R(1), R(5));
     a.Emit(Add, R(1), R(4));
-    a.EmitB(Mov, M(1), R(6));    // dest[i] = prev
+    a.EmitB(Mov, M(1), R(6));  // dest[i] = prev
     a.Emit(Add, R(5), I(3));
     a.Emit(Jmp, L(pixel));
     a.Bind(nextColour);
@@ -341,16 +343,18 @@ Assembler RgbProgram() {
 // in scratch memory: prev, delta, d1..d3, k1..k3, e0..e6, count.
 Assembler AudioProgram() {
     const uint32_t prev = kScratch, delta = kScratch + 4, d1 = kScratch + 8, d2 = kScratch + 12,
-                   d3 = kScratch + 16, k = kScratch + 20 /* k1..k3 */, e = kScratch + 32 /* e0..e6 */,
-                   count = kScratch + 60, channel = kScratch + 64, out = kScratch + 68, v = kScratch + 72;
+                   d3 = kScratch + 16, k = kScratch + 20 /* k1..k3 */,
+                   e = kScratch + 32 /* e0..e6 */, count = kScratch + 60, channel = kScratch + 64,
+                   out = kScratch + 68, v = kScratch + 72;
     Assembler a;
-    const int channelLoop = a.NewLabel(), sample = a.NewLabel(), nextChannel = a.NewLabel(), end = a.NewLabel(),
-              noAdapt = a.NewLabel(), findMin = a.NewLabel(), notLess = a.NewLabel(), clear = a.NewLabel(),
-              increase = a.NewLabel(), adapted = a.NewLabel(), clearState = a.NewLabel();
+    const int channelLoop = a.NewLabel(), sample = a.NewLabel(), nextChannel = a.NewLabel(),
+              end = a.NewLabel(), noAdapt = a.NewLabel(), findMin = a.NewLabel(),
+              notLess = a.NewLabel(), clear = a.NewLabel(), increase = a.NewLabel(),
+              adapted = a.NewLabel(), clearState = a.NewLabel();
     a.Emit(Mov, M(3, kOutputPosition), R(4));
     a.Emit(Cmp, R(4), I(kCopyingLimit));  // negative n too: nothing more
     a.Emit(Jae, L(end));
-    a.Emit(vmasm::Test, R(0), R(0));      // channels <= 0: none
+    a.Emit(vmasm::Test, R(0), R(0));  // channels <= 0: none
     a.Emit(Js, L(end));
     a.Emit(Xor, R(2), R(2));
     a.Emit(Mov, A(channel), I(0));
@@ -358,7 +362,7 @@ Assembler AudioProgram() {
     a.Emit(Mov, R(6), A(channel));
     a.Emit(Cmp, R(6), R(0));
     a.Emit(Jae, L(end));
-    a.Emit(Cmp, R(6), R(4));             // channels past n hold no bytes
+    a.Emit(Cmp, R(6), R(4));  // channels past n hold no bytes
     a.Emit(Jae, L(end));
     // Fresh predictor state: 19 words from prev to count.
     a.Emit(Mov, R(1), I(prev));
@@ -394,7 +398,7 @@ Assembler AudioProgram() {
     a.Emit(Inc, R(2));
     a.Emit(Movsx, R(6), M(2, 0xFFFFFFFFu));  // b as a signed byte (the channel is in memory)
     a.Emit(Shl, R(6), I(3));
-    a.Emit(Mov, A(v), R(6));                     // v = b * 8
+    a.Emit(Mov, A(v), R(6));  // v = b * 8
     a.Emit(Sub, R(3), R(1));
     a.Emit(And, R(3), I(0xFF));
     a.Emit(Mov, A(out), R(3));
@@ -426,16 +430,16 @@ Assembler AudioProgram() {
     a.Emit(Mov, R(1), A(count));
     a.Emit(vmasm::Test, R(1), I(31));
     a.Emit(Jnz, L(noAdapt));
-    a.Emit(Xor, R(3), R(3));          // best index
+    a.Emit(Xor, R(3), R(3));  // best index
     a.Emit(Mov, R(1), I(1));
     a.Bind(findMin);
     a.Emit(Mov, R(6), R(1));
     a.Emit(Shl, R(6), I(2));
-    a.Emit(Mov, R(6), M(6, e));       // e[j]
+    a.Emit(Mov, R(6), M(6, e));  // e[j]
     a.Emit(Push, R(1));
     a.Emit(Mov, R(1), R(3));
     a.Emit(Shl, R(1), I(2));
-    a.Emit(Cmp, R(6), M(1, e));       // e[j] < e[best] (sums are never negative)
+    a.Emit(Cmp, R(6), M(1, e));  // e[j] < e[best] (sums are never negative)
     a.Emit(Pop, R(1));
     a.Emit(Jae, L(notLess));
     a.Emit(Mov, R(3), R(1));
@@ -451,7 +455,7 @@ Assembler AudioProgram() {
     a.Emit(Jb, L(clear));
     a.Emit(vmasm::Test, R(3), R(3));
     a.Emit(Jz, L(noAdapt));
-    a.Emit(Mov, R(1), R(3));          // weight address: k + 4 * ((best - 1) / 2)
+    a.Emit(Mov, R(1), R(3));  // weight address: k + 4 * ((best - 1) / 2)
     a.Emit(Dec, R(1));
     a.Emit(Shr, R(1), I(1));
     a.Emit(Shl, R(1), I(2));
@@ -463,7 +467,7 @@ Assembler AudioProgram() {
     a.Emit(Js, L(adapted));
     a.Emit(Dec, R(6));
     a.Emit(Jmp, L(adapted));
-    a.Bind(increase);                   // even: k += 1 if k < 16
+    a.Bind(increase);  // even: k += 1 if k < 16
     a.Emit(Cmp, R(6), I(16));
     a.Emit(Jns, L(adapted));
     a.Emit(Inc, R(6));
@@ -489,14 +493,30 @@ std::vector<uint8_t> StandardProgramCode(uint32_t kind, bool* genuine) {
     Assembler program;
     bool written = true;
     switch (kind) {
-    case 1: program = X86Program(false); break;
-    case 2: program = X86Program(true); break;
-    case 3: program = ItaniumProgram(); break;
-    case 6: program = ByteDeltaProgram(); break;
-    case 7: program = CaseRestoreProgram(); break;
-    case 4: program = RgbProgram(); break;
-    case 5: program = AudioProgram(); break;
-    default: written = false; break;
+    case 1:
+        program = X86Program(false);
+        break;
+    case 2:
+        program = X86Program(true);
+        break;
+    case 3:
+        program = ItaniumProgram();
+        break;
+    case 6:
+        program = ByteDeltaProgram();
+        break;
+    case 7:
+        program = CaseRestoreProgram();
+        break;
+    case 4:
+        program = RgbProgram();
+        break;
+    case 5:
+        program = AudioProgram();
+        break;
+    default:
+        written = false;
+        break;
     }
     for (const StandardShape& shape : kShapes) {
         if (shape.kind != kind) continue;

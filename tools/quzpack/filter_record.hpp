@@ -12,14 +12,14 @@
 
 struct FilterRecordFields {
     bool explicitNumber = true;
-    uint32_t numberCode = 1;       // filter number + 1; 0 resets every filter
-    uint32_t startOffset = 0;      // from the decode position at the record
+    uint32_t numberCode = 1;   // filter number + 1; 0 resets every filter
+    uint32_t startOffset = 0;  // from the decode position at the record
     bool startPlus258 = false;
     bool explicitLength = true;
     uint32_t blockLength = 0;
-    uint32_t registerMask = 0;     // bit i: r_i follows
+    uint32_t registerMask = 0;  // bit i: r_i follows
     uint32_t registers[7] = {0, 0, 0, 0, 0, 0, 0};
-    std::vector<uint8_t> code;     // written when not empty (a new filter number)
+    std::vector<uint8_t> code;  // written when not empty (a new filter number)
     bool hasUserData = false;
     std::vector<uint8_t> userData;
 };

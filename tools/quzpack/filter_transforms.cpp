@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr uint32_t kX86CallKind = 1; // X86Call
-constexpr uint32_t kX86Kind = 2;     // X86CallJump
-constexpr uint32_t kDeltaKind = 6;   // ByteDelta
+constexpr uint32_t kX86CallKind = 1;  // X86Call
+constexpr uint32_t kX86Kind = 2;      // X86CallJump
+constexpr uint32_t kDeltaKind = 6;    // ByteDelta
 // Largest blocks the module's routines filter (they leave blocks at the limit alone).
 constexpr uint32_t kX86BlockLimit = 0x3C000 - 1;
 constexpr uint32_t kDeltaBlockLimit = 0x1E000 - 1;
@@ -30,7 +30,8 @@ int32_t DecodedOperand(int32_t a, uint32_t o) {
 
 // RIFF/WAVE with PCM samples: the frame size (channels x bytes per sample).
 uint32_t WaveFrameBytes(const uint8_t* data, size_t size) {
-    if (size < 44 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0) return 0;
+    if (size < 44 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
+        return 0;
     if (std::memcmp(data + 12, "fmt ", 4) != 0) return 0;
     const uint32_t blockAlign = Get16(data + 32);
     return blockAlign >= 1 && blockAlign <= kMaxDeltaChannels ? blockAlign : 0;
@@ -48,11 +49,15 @@ uint32_t BitmapPixelBytes(const uint8_t* data, size_t size) {
 // Text gains nothing from byte deltas: most of its bytes are printable ASCII.
 bool LooksLikeText(const uint8_t* data, size_t size) {
     size_t printable = 0;
-    for (size_t i = 0; i < size; ++i) printable += (data[i] >= 0x20 && data[i] < 0x7F) || data[i] == '\n' || data[i] == '\r' || data[i] == '\t';
+    for (size_t i = 0; i < size; ++i)
+        printable += (data[i] >= 0x20 && data[i] < 0x7F) || data[i] == '\n' || data[i] == '\r' ||
+                     data[i] == '\t';
     return printable * 10 >= size * 9;
 }
 
-size_t PackedSize(const std::vector<uint8_t>& data) { return EncodeLz(data.data(), data.size(), 1, nullptr).size(); }
+size_t PackedSize(const std::vector<uint8_t>& data) {
+    return EncodeLz(data.data(), data.size(), 1, nullptr).size();
+}
 
 // The delta channel count (`only`, or the best of 1..4) that packs a sample of the file
 // best, or 0 when none beats the plain sample by 1/32.
@@ -129,14 +134,18 @@ bool LooksLikeX86Executable(const uint8_t* data, size_t size) {
         }
         return false;
     }
-    if (size >= 20 && std::memcmp(data, "\x7F" "ELF", 4) == 0) {
+    if (size >= 20 && std::memcmp(data,
+                                  "\x7F"
+                                  "ELF",
+                                  4) == 0) {
         const uint32_t machine = data[5] == 1 ? Get16(data + 18) : 0;  // little-endian images only
-        return machine == 3 || machine == 62;  // i386, x86-64
+        return machine == 3 || machine == 62;                          // i386, x86-64
     }
     return false;
 }
 
-FilterChoice ChooseFilter(const uint8_t* data, size_t size, FilterMode mode, uint32_t forcedChannels) {
+FilterChoice ChooseFilter(const uint8_t* data, size_t size, FilterMode mode,
+                          uint32_t forcedChannels) {
     if (size < 64 || mode == FilterMode::Off) return {};
     if (mode == FilterMode::X86) return {kX86Kind, 0};
     if (mode == FilterMode::Delta) {
@@ -150,7 +159,8 @@ FilterChoice ChooseFilter(const uint8_t* data, size_t size, FilterMode mode, uin
     // Fixed-width records: a trial decides, with the format's own width tried first.
     uint32_t known = WaveFrameBytes(data, size);
     if (known == 0) known = BitmapPixelBytes(data, size);
-    if (size < 4096 || (known == 0 && LooksLikeText(data, std::min<size_t>(size, kTrialSample)))) return {};
+    if (size < 4096 || (known == 0 && LooksLikeText(data, std::min<size_t>(size, kTrialSample))))
+        return {};
     const uint32_t channels = TrialDeltaChannels(data, size, known);
     return channels != 0 ? FilterChoice{kDeltaKind, channels} : FilterChoice{};
 }
@@ -164,7 +174,8 @@ bool ForwardX86(uint8_t* block, uint32_t n, uint32_t fileOffset, bool jumpsToo) 
         const uint32_t o = i + fileOffset;
         // The first stored form the module turns back into v (one always exists below
         // offsets of 2 GiB).
-        const int32_t candidates[3] = {int32_t(uint32_t(v) + o), v, int32_t(uint32_t(v) - 0x1000000u)};
+        const int32_t candidates[3] = {int32_t(uint32_t(v) + o), v,
+                                       int32_t(uint32_t(v) - 0x1000000u)};
         bool stored = false;
         for (int32_t a : candidates) {
             if (DecodedOperand(a, o) != v) continue;
@@ -192,19 +203,22 @@ void ForwardDelta(const uint8_t* block, uint32_t n, uint32_t channels, uint8_t* 
     }
 }
 
-bool ApplyFilter(std::vector<uint8_t>& data, const FilterChoice& choice, std::vector<FilterBlock>* blocks) {
+bool ApplyFilter(std::vector<uint8_t>& data, const FilterChoice& choice,
+                 std::vector<FilterBlock>* blocks) {
     blocks->clear();
     if (choice.kind == 0) return true;
     if (data.size() >= 0x7FFFFFFFu) return false;
     const uint32_t size = uint32_t(data.size());
     const bool x86 = choice.kind == kX86Kind || choice.kind == kX86CallKind;
     uint32_t limit = x86 ? kX86BlockLimit : kDeltaBlockLimit;
-    if (choice.kind == kDeltaKind) limit -= limit % choice.channels;  // blocks keep the channel phase
+    if (choice.kind == kDeltaKind)
+        limit -= limit % choice.channels;  // blocks keep the channel phase
     std::vector<uint8_t> planar;
     for (uint32_t at = 0; at < size; at += limit) {
         const uint32_t n = std::min(limit, size - at);
         if (x86) {
-            const uint32_t kind = choice.perBlock ? X86KindForBlock(data.data() + at, n, at, size) : choice.kind;
+            const uint32_t kind =
+                choice.perBlock ? X86KindForBlock(data.data() + at, n, at, size) : choice.kind;
             if (kind == 0) continue;
             if (!ForwardX86(data.data() + at, n, at, kind == kX86Kind)) return false;
             blocks->push_back(FilterBlock{at, n, kind, 0});

@@ -10,7 +10,7 @@
 #include <vector>
 
 enum class FilterMode {
-    Auto,   // x86 for executables found by content, delta where a trial shows a gain
+    Auto,  // x86 for executables found by content, delta where a trial shows a gain
     Off,
     X86,    // force the x86 call+jump filter
     Delta,  // force the delta filter (channels given, or the best of 1..4)
@@ -39,12 +39,14 @@ bool ParseFilterMode(const std::string& text, FilterMode* mode, uint32_t* channe
 bool LooksLikeX86Executable(const uint8_t* data, size_t size);
 
 // The filter for a file under `mode` (forcedChannels: delta's channels, 0 = choose).
-FilterChoice ChooseFilter(const uint8_t* data, size_t size, FilterMode mode, uint32_t forcedChannels);
+FilterChoice ChooseFilter(const uint8_t* data, size_t size, FilterMode mode,
+                          uint32_t forcedChannels);
 
 // Applies the choice to data (same size; delta blocks become planar differences) and
 // returns the blocks the module must run the inverse on. False (data then partly
 // transformed: use a copy) when the transform cannot be undone for this file.
-bool ApplyFilter(std::vector<uint8_t>& data, const FilterChoice& choice, std::vector<FilterBlock>* blocks);
+bool ApplyFilter(std::vector<uint8_t>& data, const FilterChoice& choice,
+                 std::vector<FilterBlock>* blocks);
 
 // The forward transforms on one block (exposed for the tests). ForwardX86 is false when
 // an operand has no stored form the module turns back (only at offsets near 2 GiB).

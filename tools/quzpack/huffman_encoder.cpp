@@ -8,7 +8,8 @@
 // first 2(n-1) items of the top list are taken; in each list the taken items form a
 // prefix, and the packages among them take the first twice as many items of the list
 // below. A symbol's code length is the number of levels at which its leaf is taken.
-std::vector<uint8_t> LimitedCodeLengths(const std::vector<uint32_t>& frequencies, uint32_t maxLength) {
+std::vector<uint8_t> LimitedCodeLengths(const std::vector<uint32_t>& frequencies,
+                                        uint32_t maxLength) {
     std::vector<uint8_t> lengths(frequencies.size(), 0);
     std::vector<uint32_t> used;
     for (uint32_t i = 0; i < frequencies.size(); ++i)
@@ -38,7 +39,8 @@ std::vector<uint8_t> LimitedCodeLengths(const std::vector<uint32_t>& frequencies
         std::vector<Item> merged;
         merged.reserve(leaves.size() + packages.size());
         // Leaves first on equal weight keeps the codes as short as possible.
-        std::merge(leaves.begin(), leaves.end(), packages.begin(), packages.end(), std::back_inserter(merged),
+        std::merge(leaves.begin(), leaves.end(), packages.begin(), packages.end(),
+                   std::back_inserter(merged),
                    [](const Item& a, const Item& b) { return a.weight < b.weight; });
         lists.push_back(std::move(merged));
     }

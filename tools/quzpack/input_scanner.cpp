@@ -11,13 +11,15 @@ namespace {
 
 class Scanner {
 public:
-    Scanner(const std::set<FileIdentity>& skip, ScanResult& result) : skip_(skip), result_(result) {}
+    Scanner(const std::set<FileIdentity>& skip, ScanResult& result)
+        : skip_(skip), result_(result) {}
 
     void AddInput(const std::string& input) {
         const std::string path = packer_platform::TrimSeparators(input);
         PathInfo st;
         std::string error;
-        if (!packer_platform::QueryPath(path, st, error)) throw PackError("cannot read " + input + ": " + error);
+        if (!packer_platform::QueryPath(path, st, error))
+            throw PackError("cannot read " + input + ": " + error);
         if (skip_.count(st.identity))
             throw PackError("the archive " + input + " would overwrite one of its inputs");
 
@@ -68,7 +70,8 @@ private:
                     std::vector<FileIdentity>& ancestors) {
         std::vector<std::string> names;
         std::string error;
-        if (!packer_platform::ListFolder(path, names, error)) throw PackError("cannot read " + path + ": " + error);
+        if (!packer_platform::ListFolder(path, names, error))
+            throw PackError("cannot read " + path + ": " + error);
         std::sort(names.begin(), names.end());
 
         for (const std::string& child : names) {
@@ -84,8 +87,8 @@ private:
     void Add(const std::string& path, const std::u16string& name, const PathInfo& st, bool folder) {
         auto known = names_.find(name);
         if (known != names_.end())
-            throw PackError(path + " and " + known->second + " would be stored under the same name " +
-                            Utf16ToUtf8(name));
+            throw PackError(path + " and " + known->second +
+                            " would be stored under the same name " + Utf16ToUtf8(name));
         names_.emplace(name, path);
 
         InputEntry entry;
@@ -118,7 +121,8 @@ private:
             for (char16_t& u : head)
                 if (u >= u'A' && u <= u'Z') u = static_cast<char16_t>(u + 32);
             if (head == u"__quz_")
-                result_.warnings.push_back(path + ": names beginning with __quz_ are not extracted "
+                result_.warnings.push_back(path +
+                                           ": names beginning with __quz_ are not extracted "
                                            "by the self-extractor");
         }
     }

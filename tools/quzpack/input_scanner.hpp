@@ -22,10 +22,10 @@ struct InputEntry {
     uint64_t size = 0;
     int64_t mtimeSeconds = 0;
     uint32_t mtimeNanoseconds = 0;
-    FileStamp created;         // where the system keeps one
+    FileStamp created;  // where the system keeps one
     FileStamp accessed;
     bool readOnly = false;
-    bool archiveBit = true;    // as Windows keeps it; always set elsewhere
+    bool archiveBit = true;  // as Windows keeps it; always set elsewhere
 };
 
 struct ScanResult {

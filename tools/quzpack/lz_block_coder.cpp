@@ -8,9 +8,7 @@ using namespace lzformat;
 
 namespace {
 
-CodedSymbol Plain(uint16_t main) {
-    return CodedSymbol{main, kNoSymbol, 0, 0, kNoLow, 0, 0, 0, 0};
-}
+CodedSymbol Plain(uint16_t main) { return CodedSymbol{main, kNoSymbol, 0, 0, kNoLow, 0, 0, 0, 0}; }
 
 constexpr uint32_t kMainOffset = 0;
 constexpr uint32_t kDistOffset = kMainSymbols;
@@ -27,7 +25,8 @@ CodedSymbol FilterRecordSymbol(uint32_t index) {
     return symbol;
 }
 
-void SymbolizeTokens(const std::vector<LzToken>& tokens, LzCodingState& state, std::vector<CodedSymbol>& out) {
+void SymbolizeTokens(const std::vector<LzToken>& tokens, LzCodingState& state,
+                     std::vector<CodedSymbol>& out) {
     for (const LzToken& token : tokens) {
         if (token.length == 0) {
             out.push_back(Plain(token.literal));
@@ -85,7 +84,8 @@ void SymbolizeTokens(const std::vector<LzToken>& tokens, LzCodingState& state, s
     }
 }
 
-void AssignLowDistCodes(std::vector<CodedSymbol>& symbols, int32_t& lastLowDist, int32_t& lowDistRepeat) {
+void AssignLowDistCodes(std::vector<CodedSymbol>& symbols, int32_t& lastLowDist,
+                        int32_t& lowDistRepeat) {
     std::vector<size_t> needing;  // indices of the symbols with a low-distance part
     for (size_t i = 0; i < symbols.size(); ++i)
         if (symbols[i].low != kNoLow) needing.push_back(i);
@@ -93,13 +93,15 @@ void AssignLowDistCodes(std::vector<CodedSymbol>& symbols, int32_t& lastLowDist,
         CodedSymbol& symbol = symbols[needing[k]];
         if (lowDistRepeat > 0) {
             // Repeats are only started where the following values were checked.
-            if (symbol.lowValue != lastLowDist) throw std::logic_error("low-distance repeat over a different value");
+            if (symbol.lowValue != lastLowDist)
+                throw std::logic_error("low-distance repeat over a different value");
             --lowDistRepeat;
             symbol.low = kLowRepeated;
             continue;
         }
         bool repeat = symbol.lowValue == lastLowDist && k + 15 < needing.size();
-        for (size_t j = 1; repeat && j <= 15; ++j) repeat = symbols[needing[k + j]].lowValue == lastLowDist;
+        for (size_t j = 1; repeat && j <= 15; ++j)
+            repeat = symbols[needing[k + j]].lowValue == lastLowDist;
         if (repeat) {
             symbol.low = int8_t(kLowDistRepeat);
             lowDistRepeat = 15;
@@ -111,8 +113,9 @@ void AssignLowDistCodes(std::vector<CodedSymbol>& symbols, int32_t& lastLowDist,
 }
 
 BlockFrequencies CountFrequencies(const std::vector<CodedSymbol>& symbols) {
-    BlockFrequencies f{std::vector<uint32_t>(kMainSymbols, 0), std::vector<uint32_t>(kDistSymbols, 0),
-                       std::vector<uint32_t>(kLowDistSymbols, 0), std::vector<uint32_t>(kRepLenSymbols, 0)};
+    BlockFrequencies f{
+        std::vector<uint32_t>(kMainSymbols, 0), std::vector<uint32_t>(kDistSymbols, 0),
+        std::vector<uint32_t>(kLowDistSymbols, 0), std::vector<uint32_t>(kRepLenSymbols, 0)};
     for (const CodedSymbol& s : symbols) {
         f.main[s.main]++;
         if (s.second != kNoSymbol) {
@@ -146,28 +149,33 @@ uint64_t CodedBits(const std::vector<CodedSymbol>& symbols, const std::vector<ui
     };
     for (const CodedSymbol& s : symbols) {
         if (!add(kMainOffset + s.main)) return UINT64_MAX;
-        if (s.second != kNoSymbol && !add((s.main >= kFirstLong ? kDistOffset : kRepOffset) + s.second))
+        if (s.second != kNoSymbol &&
+            !add((s.main >= kFirstLong ? kDistOffset : kRepOffset) + s.second))
             return UINT64_MAX;
         if (s.low >= 0 && !add(kLowOffset + uint32_t(s.low))) return UINT64_MAX;
     }
     return bits;
 }
 
-void WriteSymbols(BitWriter& out, const std::vector<CodedSymbol>& symbols, const std::vector<uint8_t>& lengths,
+void WriteSymbols(BitWriter& out, const std::vector<CodedSymbol>& symbols,
+                  const std::vector<uint8_t>& lengths,
                   const std::vector<std::vector<uint8_t>>* records) {
-    const std::vector<uint32_t> codes = CanonicalCodes(std::vector<uint8_t>(lengths.begin(), lengths.begin() + kDistOffset));
-    const std::vector<uint32_t> distCodes =
-        CanonicalCodes(std::vector<uint8_t>(lengths.begin() + kDistOffset, lengths.begin() + kLowOffset));
-    const std::vector<uint32_t> lowCodes =
-        CanonicalCodes(std::vector<uint8_t>(lengths.begin() + kLowOffset, lengths.begin() + kRepOffset));
-    const std::vector<uint32_t> repCodes = CanonicalCodes(std::vector<uint8_t>(lengths.begin() + kRepOffset, lengths.end()));
+    const std::vector<uint32_t> codes =
+        CanonicalCodes(std::vector<uint8_t>(lengths.begin(), lengths.begin() + kDistOffset));
+    const std::vector<uint32_t> distCodes = CanonicalCodes(
+        std::vector<uint8_t>(lengths.begin() + kDistOffset, lengths.begin() + kLowOffset));
+    const std::vector<uint32_t> lowCodes = CanonicalCodes(
+        std::vector<uint8_t>(lengths.begin() + kLowOffset, lengths.begin() + kRepOffset));
+    const std::vector<uint32_t> repCodes =
+        CanonicalCodes(std::vector<uint8_t>(lengths.begin() + kRepOffset, lengths.end()));
     for (const CodedSymbol& s : symbols) {
         out.WriteBits(codes[s.main], lengths[kMainOffset + s.main]);
         if (s.main >= kFirstLong) {
             out.WriteBits(s.lengthExtra, s.lengthBits);
             out.WriteBits(distCodes[s.second], lengths[kDistOffset + s.second]);
             out.WriteBits(s.directExtra, s.directBits);
-            if (s.low >= 0) out.WriteBits(lowCodes[uint32_t(s.low)], lengths[kLowOffset + uint32_t(s.low)]);
+            if (s.low >= 0)
+                out.WriteBits(lowCodes[uint32_t(s.low)], lengths[kLowOffset + uint32_t(s.low)]);
         } else if (s.main >= kFirstShort) {
             out.WriteBits(s.directExtra, s.directBits);
         } else if (s.main >= kFirstRecent) {

@@ -20,12 +20,12 @@
 
 struct CodedSymbol {
     uint16_t main;
-    uint16_t second;      // distance slot (long) or repeat-length slot (recent); kNoSymbol otherwise
-    uint8_t lengthBits;   // extra bits of the length (long, recent)
-    uint8_t directBits;   // distance bits sent as they are (long, short)
-    int8_t low;           // low-distance code 0..16; kNoLow none; kLowRepeated: the repeat covers it
-    uint8_t lowValue;     // the low four distance bits a long match with slot > 9 needs
-    uint8_t adjustment;   // bytes the decoder adds to a long match's length (0..2)
+    uint16_t second;     // distance slot (long) or repeat-length slot (recent); kNoSymbol otherwise
+    uint8_t lengthBits;  // extra bits of the length (long, recent)
+    uint8_t directBits;  // distance bits sent as they are (long, short)
+    int8_t low;          // low-distance code 0..16; kNoLow none; kLowRepeated: the repeat covers it
+    uint8_t lowValue;    // the low four distance bits a long match with slot > 9 needs
+    uint8_t adjustment;  // bytes the decoder adds to a long match's length (0..2)
     uint16_t lengthExtra;
     uint32_t directExtra;
 };
@@ -35,12 +35,14 @@ constexpr int8_t kNoLow = -1;
 constexpr int8_t kLowRepeated = -2;
 
 // Codes the tokens, moving `state` past them (recent distances, the last match).
-void SymbolizeTokens(const std::vector<LzToken>& tokens, LzCodingState& state, std::vector<CodedSymbol>& out);
+void SymbolizeTokens(const std::vector<LzToken>& tokens, LzCodingState& state,
+                     std::vector<CodedSymbol>& out);
 
 // Chooses low-distance codes, moving the low-distance state. The repeat code (16) is
 // used where the next 15 matches that need a low code all have the last value again;
 // a repeat never runs past the end of `symbols`.
-void AssignLowDistCodes(std::vector<CodedSymbol>& symbols, int32_t& lastLowDist, int32_t& lowDistRepeat);
+void AssignLowDistCodes(std::vector<CodedSymbol>& symbols, int32_t& lastLowDist,
+                        int32_t& lowDistRepeat);
 
 // The block-end symbol; its control bits are written by the caller.
 CodedSymbol BlockEndSymbol();
@@ -61,7 +63,8 @@ uint64_t CodedBits(const std::vector<CodedSymbol>& symbols, const std::vector<ui
 // Writes the symbols with the canonical codes of these table lengths.
 // Filter records (main symbol 257) carry the index of their bytes in `records` in
 // directExtra; the bytes follow the symbol, 8 bits each.
-void WriteSymbols(BitWriter& out, const std::vector<CodedSymbol>& symbols, const std::vector<uint8_t>& lengths,
+void WriteSymbols(BitWriter& out, const std::vector<CodedSymbol>& symbols,
+                  const std::vector<uint8_t>& lengths,
                   const std::vector<std::vector<uint8_t>>* records = nullptr);
 
 // The symbol of a filter record whose bytes are records[index].

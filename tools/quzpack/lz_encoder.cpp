@@ -53,14 +53,21 @@ LevelParams ParamsFor(int level) {
 }
 
 // Bits of code 256 followed by the "new tables" bit, in the current tables.
-uint64_t SwitchBits(const std::vector<uint8_t>& tables) { return uint64_t(tables[lzformat::kEndOfBlock]) + 1; }
+uint64_t SwitchBits(const std::vector<uint8_t>& tables) {
+    return uint64_t(tables[lzformat::kEndOfBlock]) + 1;
+}
 
 class FileEncoder {
 public:
-    FileEncoder(LzEncoderState::Impl& state, const LevelParams& params, bool solid, bool streamGoesOn,
-                LzEncoderStats* stats, const std::vector<FilterBlock>* filterBlocks)
-        : state_(state), params_(params), solid_(solid), streamGoesOn_(streamGoesOn),
-          stats_(stats != nullptr ? *stats : ignored_), filterBlocks_(filterBlocks) {}
+    FileEncoder(LzEncoderState::Impl& state, const LevelParams& params, bool solid,
+                bool streamGoesOn, LzEncoderStats* stats,
+                const std::vector<FilterBlock>* filterBlocks)
+        : state_(state),
+          params_(params),
+          solid_(solid),
+          streamGoesOn_(streamGoesOn),
+          stats_(stats != nullptr ? *stats : ignored_),
+          filterBlocks_(filterBlocks) {}
 
     std::vector<uint8_t> Encode(const uint8_t* data, size_t size) {
         const uint32_t start = state_.finder.Append(data, size);
@@ -70,7 +77,8 @@ public:
         bool first = true;
         uint32_t pos = start;
         do {
-            const uint32_t chunkEnd = end - pos > params_.blockBytes ? pos + params_.blockBytes : end;
+            const uint32_t chunkEnd =
+                end - pos > params_.blockBytes ? pos + params_.blockBytes : end;
             std::vector<LzToken> tokens;
             Parse(pos, chunkEnd, tokens);
             std::vector<CodedSymbol> symbols;
@@ -94,7 +102,8 @@ private:
         out.reserve(symbols.size() + 8);
         for (size_t k = 0; k < tokens.size(); ++k) {
             const uint32_t length = tokens[k].length == 0 ? 1 : tokens[k].length;
-            while (nextBlock_ < filterBlocks_->size() && (*filterBlocks_)[nextBlock_].fileOffset < fileOffset + length) {
+            while (nextBlock_ < filterBlocks_->size() &&
+                   (*filterBlocks_)[nextBlock_].fileOffset < fileOffset + length) {
                 const FilterBlock& block = (*filterBlocks_)[nextBlock_++];
                 records_.push_back(FilterRecordFor(block, block.fileOffset - fileOffset));
                 out.push_back(FilterRecordSymbol(uint32_t(records_.size() - 1)));
@@ -136,7 +145,8 @@ private:
             LzOptimalParams optimal{params_.limits, params_.optimalPasses};
             ParseOptimal(state_.finder, from, to, state_.coding, optimal, state_.tables, tokens);
         } else {
-            ParseLazy(state_.finder, from, to, state_.coding, LzLazyParams{params_.limits, params_.lazy}, tokens);
+            ParseLazy(state_.finder, from, to, state_.coding,
+                      LzLazyParams{params_.limits, params_.lazy}, tokens);
         }
     }
 
@@ -160,7 +170,8 @@ private:
             AssignLowDistCodes(reused, reusedLast, reusedRepeat);
             reused.push_back(BlockEndSymbol());
             const uint64_t reuseBits = CodedBits(reused, state_.tables);
-            const uint64_t freshBits = SwitchBits(state_.tables) + 7 + TableSetBits(freshTables, coding.prevLengths) +
+            const uint64_t freshBits = SwitchBits(state_.tables) + 7 +
+                                       TableSetBits(freshTables, coding.prevLengths) +
                                        CodedBits(fresh, freshTables);
             if (reuseBits <= freshBits) {
                 coding.lastLowDist = reusedLast;
@@ -254,7 +265,8 @@ std::vector<uint8_t> EncodeLz(const uint8_t* data, size_t size, const LzEncoderO
     const bool solid = impl.started;
     if (!solid) {
         // A non-solid start: the decoder forgets distances, tables and their delta base.
-        const uint32_t hint = solidStateOrNull != nullptr ? 0x400000u : uint32_t(std::min<size_t>(size, 0x400000));
+        const uint32_t hint =
+            solidStateOrNull != nullptr ? 0x400000u : uint32_t(std::min<size_t>(size, 0x400000));
         impl.finder.Reset(hint);
         impl.coding = LzCodingState();
         impl.tables.clear();
@@ -263,11 +275,13 @@ std::vector<uint8_t> EncodeLz(const uint8_t* data, size_t size, const LzEncoderO
         impl.lastFilter = 0;
         impl.started = true;
     }
-    FileEncoder encoder(impl, params, solid, solidStateOrNull != nullptr, options.stats, options.filterBlocks);
+    FileEncoder encoder(impl, params, solid, solidStateOrNull != nullptr, options.stats,
+                        options.filterBlocks);
     return encoder.Encode(data, size);
 }
 
-std::vector<uint8_t> EncodeLz(const uint8_t* data, size_t size, int level, LzEncoderState* solidStateOrNull) {
+std::vector<uint8_t> EncodeLz(const uint8_t* data, size_t size, int level,
+                              LzEncoderState* solidStateOrNull) {
     LzEncoderOptions options;
     options.level = level;
     return EncodeLz(data, size, options, solidStateOrNull);

@@ -34,8 +34,8 @@ struct LzEncoderStats {
     uint64_t longMatchesLengthened = 0;  // at distances of 0x2000 or more
     uint64_t shortMatches = 0;
     uint64_t recentMatches[4] = {0, 0, 0, 0};
-    uint64_t lastMatchRepeats = 0;       // code 258
-    uint64_t lowDistRepeats = 0;         // low-distance code 16
+    uint64_t lastMatchRepeats = 0;  // code 258
+    uint64_t lowDistRepeats = 0;    // low-distance code 16
     uint64_t tableSets = 0;
     uint64_t deltaTableSets = 0;
     uint64_t tablesKeptAcrossFiles = 0;  // solid files that began in the previous tables
@@ -73,6 +73,7 @@ public:
     std::unique_ptr<Impl> impl;
 };
 
-std::vector<uint8_t> EncodeLz(const uint8_t* data, size_t size, int level, LzEncoderState* solidStateOrNull);
+std::vector<uint8_t> EncodeLz(const uint8_t* data, size_t size, int level,
+                              LzEncoderState* solidStateOrNull);
 std::vector<uint8_t> EncodeLz(const uint8_t* data, size_t size, const LzEncoderOptions& options,
                               LzEncoderState* solidStateOrNull);

@@ -73,7 +73,7 @@ inline uint32_t DistSlot(uint32_t distance) {
         return 2 * top + ((value >> (top - 1)) & 1);
     }
     if (value < 0x100000) return 34 + ((value - 0x20000) >> 16);  // 14 slots of 16 bits
-    return 48 + ((value - 0x100000) >> 18);                         // 12 slots of 18 bits
+    return 48 + ((value - 0x100000) >> 18);                       // 12 slots of 18 bits
 }
 
 }  // namespace lzformat

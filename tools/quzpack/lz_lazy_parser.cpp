@@ -65,7 +65,8 @@ int32_t EstimatedMatchBits(const MatchCoding& coding, uint32_t length, uint32_t 
         const uint32_t slot = DistSlot(distance);
         const uint32_t bits = kDistSlots.extraBits[slot];
         const int32_t distanceBits = slot > 9 ? int32_t(bits) - 4 + 3 : int32_t(bits);
-        return 9 + kLengthBits[LengthSlot(length - 3 - LengthAdjustment(distance))] + 5 + distanceBits;
+        return 9 + kLengthBits[LengthSlot(length - 3 - LengthAdjustment(distance))] + 5 +
+               distanceBits;
     }
     case MatchCode::None:
         break;
@@ -80,7 +81,8 @@ void ParseLazy(LzMatchFinder& finder, uint32_t start, uint32_t end, const LzCodi
     auto emitLiteral = [&](uint32_t pos) { out.push_back(LzToken{0, 0, data[pos]}); };
     auto emitMatch = [&](const Candidate& match) {
         out.push_back(LzToken{match.length, match.distance, 0});
-        ApplyMatch(state, ChooseMatchCode(state, match.length, match.distance), match.length, match.distance);
+        ApplyMatch(state, ChooseMatchCode(state, match.length, match.distance), match.length,
+                   match.distance);
     };
 
     uint32_t pos = start;

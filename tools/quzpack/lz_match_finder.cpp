@@ -22,7 +22,9 @@ inline uint32_t Hash3(const uint8_t* p) {
     return ((uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]) * 2654435761u) >> (32 - kHash3Bits);
 }
 
-inline uint32_t Hash4(const uint8_t* p, uint32_t bits) { return (Load32(p) * 2654435761u) >> (32 - bits); }
+inline uint32_t Hash4(const uint8_t* p, uint32_t bits) {
+    return (Load32(p) * 2654435761u) >> (32 - bits);
+}
 
 inline uint32_t Key2(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
 
@@ -65,7 +67,9 @@ void LzMatchFinder::Slide() {
     const uint32_t shift = keepFrom & ~(kWindow - 1);
     if (shift == 0) return;
     buffer_.erase(buffer_.begin(), buffer_.begin() + shift);
-    auto rebase = [shift](uint32_t& pos) { pos = (pos == kNone || pos < shift) ? kNone : pos - shift; };
+    auto rebase = [shift](uint32_t& pos) {
+        pos = (pos == kNone || pos < shift) ? kNone : pos - shift;
+    };
     for (uint32_t& pos : head2_) rebase(pos);
     for (uint32_t& pos : head3_) rebase(pos);
     for (uint32_t& pos : head4_) rebase(pos);
@@ -130,7 +134,8 @@ uint32_t LzMatchFinder::FindMatches(uint32_t pos, const MatchSearchLimits& limit
     if (!done && maxLength >= 3) done = consider(head3_[Hash3(p)]);
     if (!done && maxLength >= 4) {
         uint32_t candidate = head4_[Hash4(p, hash4Bits_)];
-        for (uint32_t depth = 0; depth < limits.chainDepth && candidate != kNone && count < kMaxMatchesPerPosition;
+        for (uint32_t depth = 0;
+             depth < limits.chainDepth && candidate != kNone && count < kMaxMatchesPerPosition;
              ++depth) {
             if (candidate >= pos || pos - candidate > chainMask_ + 1) break;
             // Cheap filter: the byte that would make the match longer must agree.

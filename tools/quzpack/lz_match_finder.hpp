@@ -20,8 +20,8 @@ struct LzMatch {
 };
 
 struct MatchSearchLimits {
-    uint32_t chainDepth;   // candidates examined on the 4-byte chain
-    uint32_t niceLength;   // stop searching once a match this long is found
+    uint32_t chainDepth;  // candidates examined on the 4-byte chain
+    uint32_t niceLength;  // stop searching once a match this long is found
 };
 
 class LzMatchFinder {

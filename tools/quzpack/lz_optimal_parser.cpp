@@ -9,7 +9,7 @@ using namespace lzformat;
 
 namespace {
 
-constexpr uint32_t kSegment = 4096;     // positions per shortest-path run
+constexpr uint32_t kSegment = 4096;  // positions per shortest-path run
 constexpr uint32_t kInfinite = 0xFFFFFFFFu;
 constexpr uint32_t kUnusedCodeBits = 14;  // price of a code the prior tables lack
 
@@ -68,7 +68,8 @@ struct Node {
     PathState state;
 };
 
-uint32_t MatchPrice(const Prices& p, const MatchCoding& coding, uint32_t length, uint32_t distance) {
+uint32_t MatchPrice(const Prices& p, const MatchCoding& coding, uint32_t length,
+                    uint32_t distance) {
     switch (coding.code) {
     case MatchCode::RepeatLast:
         return p.main[kRepeatLast];
@@ -116,12 +117,19 @@ class ShortestPath {
 public:
     ShortestPath(const LzMatchFinder& finder, const MatchCache& cache, uint32_t start, uint32_t end,
                  uint32_t niceLength, const Prices& prices)
-        : finder_(finder), cache_(cache), start_(start), end_(end), nice_(niceLength), prices_(prices),
+        : finder_(finder),
+          cache_(cache),
+          start_(start),
+          end_(end),
+          nice_(niceLength),
+          prices_(prices),
           nodes_(kSegment + kMaxMatch + 1) {}
 
     void Run(const LzCodingState& initial, std::vector<LzToken>& out) {
-        PathState state{{initial.recent[0], initial.recent[1], initial.recent[2], initial.recent[3]},
-                        initial.lastDistance, initial.lastLength};
+        PathState state{
+            {initial.recent[0], initial.recent[1], initial.recent[2], initial.recent[3]},
+            initial.lastDistance,
+            initial.lastLength};
         uint32_t pos = start_;
         while (pos < end_) {
             const uint32_t span = std::min(kSegment, end_ - pos);
@@ -153,7 +161,8 @@ public:
             state = nodes_[stop].state;
             pos += stop;
             if (jump.length != 0) {
-                ApplyMatch(state, ChooseMatchCode(state, jump.length, jump.distance), jump.length, jump.distance);
+                ApplyMatch(state, ChooseMatchCode(state, jump.length, jump.distance), jump.length,
+                           jump.distance);
                 out.push_back(jump);
                 pos += jump.length;
             }
@@ -161,7 +170,8 @@ public:
     }
 
 private:
-    void Relax(uint32_t from, uint32_t length, uint32_t distance, const PathState& coding, uint32_t limit) {
+    void Relax(uint32_t from, uint32_t length, uint32_t distance, const PathState& coding,
+               uint32_t limit) {
         if (from + length > limit) return;
         const MatchCoding code = ChooseMatchCode(coding, length, distance);
         if (code.code == MatchCode::None) return;
@@ -218,13 +228,15 @@ private:
         const LzMatch* matches = cache_.matches.data() + firstMatch;
         if (matchCount > 0) {
             const LzMatch& longest = matches[matchCount - 1];
-            const uint32_t length = std::min({longest.length, left, kMaxLongCoded + LengthAdjustment(longest.distance)});
+            const uint32_t length = std::min(
+                {longest.length, left, kMaxLongCoded + LengthAdjustment(longest.distance)});
             if (length > bestLength) {
                 bestLength = length;
                 bestDistance = longest.distance;
             }
         }
-        if (bestLength >= nice_ && ChooseMatchCode(coding, bestLength, bestDistance).code != MatchCode::None) {
+        if (bestLength >= nice_ &&
+            ChooseMatchCode(coding, bestLength, bestDistance).code != MatchCode::None) {
             jump = LzToken{bestLength, bestDistance, 0};
             return true;
         }
@@ -255,8 +267,9 @@ private:
             for (uint32_t k = j; k > 0; --k) after.recent[k] = after.recent[k - 1];
             after.recent[0] = distance;
             after.lastDistance = distance;
-            RelaxRange(i, 2, std::min(recentLength[j], room), distance, prices_.main[kFirstRecent + j],
-                       prices_.recentLength, kMinRecentLength, after);
+            RelaxRange(i, 2, std::min(recentLength[j], room), distance,
+                       prices_.main[kFirstRecent + j], prices_.recentLength, kMinRecentLength,
+                       after);
         }
         // Found matches: each length from just above the previous match's. Lengths a
         // recent distance already covers are skipped (that code is what the stream uses).
@@ -300,7 +313,8 @@ private:
 }  // namespace
 
 void ParseOptimal(LzMatchFinder& finder, uint32_t start, uint32_t end, const LzCodingState& state,
-                  const LzOptimalParams& params, const std::vector<uint8_t>& priorTables, std::vector<LzToken>& out) {
+                  const LzOptimalParams& params, const std::vector<uint8_t>& priorTables,
+                  std::vector<LzToken>& out) {
     MatchCache cache;
     cache.offsets.reserve(end - start + 1);
     LzMatch found[LzMatchFinder::kMaxMatchesPerPosition];
@@ -321,10 +335,12 @@ void ParseOptimal(LzMatchFinder& finder, uint32_t start, uint32_t end, const LzC
     }
     cache.offsets.push_back(uint32_t(cache.matches.size()));
 
-    Prices prices = priorTables.size() == kTableLengths ? PricesFromTables(priorTables) : DefaultPrices();
+    Prices prices =
+        priorTables.size() == kTableLengths ? PricesFromTables(priorTables) : DefaultPrices();
     for (uint32_t pass = 1;; ++pass) {
         std::vector<LzToken> tokens;
-        ShortestPath(finder, cache, start, end, params.limits.niceLength, prices).Run(state, tokens);
+        ShortestPath(finder, cache, start, end, params.limits.niceLength, prices)
+            .Run(state, tokens);
         if (pass >= params.passes) {
             out.insert(out.end(), tokens.begin(), tokens.end());
             return;

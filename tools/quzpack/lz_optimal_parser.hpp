@@ -18,4 +18,5 @@ struct LzOptimalParams {
 // Parses buffer positions start..end-1 (all new to the finder) from `state` (not
 // changed) and appends the tokens. `priorTables` (404 lengths) may be empty.
 void ParseOptimal(LzMatchFinder& finder, uint32_t start, uint32_t end, const LzCodingState& state,
-                  const LzOptimalParams& params, const std::vector<uint8_t>& priorTables, std::vector<LzToken>& out);
+                  const LzOptimalParams& params, const std::vector<uint8_t>& priorTables,
+                  std::vector<LzToken>& out);

@@ -6,15 +6,16 @@
 namespace {
 
 struct LengthCodeItem {
-    uint8_t symbol;      // 0..19
-    uint8_t extraBits;   // 0, 3 or 7
+    uint8_t symbol;     // 0..19
+    uint8_t extraBits;  // 0, 3 or 7
     uint8_t extraValue;
 };
 
 // Symbols of the length code for one choice of delta base. Runs of the preceding
 // length (16, 17) and of zeros (18, 19) are used from three entries on; everything
 // else is (length - base) mod 16. A run never starts at entry 0 (nothing precedes it).
-std::vector<LengthCodeItem> LengthCodeItems(const std::vector<uint8_t>& lengths, const std::vector<uint8_t>& base) {
+std::vector<LengthCodeItem> LengthCodeItems(const std::vector<uint8_t>& lengths,
+                                            const std::vector<uint8_t>& base) {
     std::vector<LengthCodeItem> items;
     const uint32_t n = uint32_t(lengths.size());
     for (uint32_t i = 0; i < n;) {
@@ -80,7 +81,8 @@ void PutCodeLengths(const std::vector<uint8_t>& codeLengths, Sink&& put) {
     }
 }
 
-TableEncoding Encode(const std::vector<uint8_t>& lengths, const std::vector<uint8_t>& previous, bool delta) {
+TableEncoding Encode(const std::vector<uint8_t>& lengths, const std::vector<uint8_t>& previous,
+                     bool delta) {
     TableEncoding encoding;
     encoding.delta = delta;
     const std::vector<uint8_t> zeros(lengths.size(), 0);
@@ -90,7 +92,8 @@ TableEncoding Encode(const std::vector<uint8_t>& lengths, const std::vector<uint
     encoding.codeLengths = LimitedCodeLengths(frequencies, lzformat::kMaxCodeLength);
     uint64_t bits = 2;
     PutCodeLengths(encoding.codeLengths, [&](uint32_t, uint32_t count) { bits += count; });
-    for (const LengthCodeItem& item : encoding.items) bits += encoding.codeLengths[item.symbol] + item.extraBits;
+    for (const LengthCodeItem& item : encoding.items)
+        bits += encoding.codeLengths[item.symbol] + item.extraBits;
     encoding.bits = bits;
     return encoding;
 }
@@ -103,12 +106,14 @@ TableEncoding Best(const std::vector<uint8_t>& lengths, const std::vector<uint8_
 
 }  // namespace
 
-bool WriteTableSet(BitWriter& out, const std::vector<uint8_t>& lengths, const std::vector<uint8_t>& previous) {
+bool WriteTableSet(BitWriter& out, const std::vector<uint8_t>& lengths,
+                   const std::vector<uint8_t>& previous) {
     const TableEncoding encoding = Best(lengths, previous);
     out.AlignToByte();
     out.WriteBits(0, 1);  // LZ block
     out.WriteBits(encoding.delta ? 1 : 0, 1);
-    PutCodeLengths(encoding.codeLengths, [&](uint32_t value, uint32_t count) { out.WriteBits(value, count); });
+    PutCodeLengths(encoding.codeLengths,
+                   [&](uint32_t value, uint32_t count) { out.WriteBits(value, count); });
     const std::vector<uint32_t> codes = CanonicalCodes(encoding.codeLengths);
     for (const LengthCodeItem& item : encoding.items) {
         out.WriteBits(codes[item.symbol], encoding.codeLengths[item.symbol]);

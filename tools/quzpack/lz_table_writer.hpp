@@ -11,7 +11,8 @@
 // Writes the header at the next byte boundary: flag bits (LZ, delta base), the 20
 // length-code lengths, then the 404 lengths. `previous` is the decoder's delta base.
 // Returns true when the lengths went as deltas.
-bool WriteTableSet(BitWriter& out, const std::vector<uint8_t>& lengths, const std::vector<uint8_t>& previous);
+bool WriteTableSet(BitWriter& out, const std::vector<uint8_t>& lengths,
+                   const std::vector<uint8_t>& previous);
 
 // Bits WriteTableSet would write from a byte boundary.
 uint64_t TableSetBits(const std::vector<uint8_t>& lengths, const std::vector<uint8_t>& previous);

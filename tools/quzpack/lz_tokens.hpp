@@ -17,12 +17,13 @@ struct LzToken {
 // solid stream.
 struct LzCodingState {
     uint32_t recent[4] = {0, 0, 0, 0};  // most recent distance first
-    uint32_t lastDistance = 0;           // the match code 258 repeats
+    uint32_t lastDistance = 0;          // the match code 258 repeats
     uint32_t lastLength = 0;
-    int32_t lastLowDist = 0;             // low-distance code state (reset by LZ tables)
+    int32_t lastLowDist = 0;  // low-distance code state (reset by LZ tables)
     int32_t lowDistRepeat = 0;
-    std::vector<uint8_t> prevLengths = std::vector<uint8_t>(lzformat::kTableLengths, 0);  // delta base
-    bool haveTables = false;             // the next file may start in the current tables
+    std::vector<uint8_t> prevLengths =
+        std::vector<uint8_t>(lzformat::kTableLengths, 0);  // delta base
+    bool haveTables = false;  // the next file may start in the current tables
 };
 
 // How a match is coded given the current state: the cheapest code that can carry it.
@@ -44,13 +45,15 @@ inline MatchCoding ChooseMatchCode(const State& state, uint32_t length, uint32_t
             if (state.recent[i] == distance) return {MatchCode::Recent, i};
     if (length == 2) return {distance <= 256 ? MatchCode::Short : MatchCode::None, 0};
     const uint32_t adjust = LengthAdjustment(distance);
-    if (length >= kMinLongLength + adjust && length <= kMaxLongCoded + adjust) return {MatchCode::Long, 0};
+    if (length >= kMinLongLength + adjust && length <= kMaxLongCoded + adjust)
+        return {MatchCode::Long, 0};
     return {MatchCode::None, 0};
 }
 
 // Moves the state past one match coded as `coding` (literals change nothing).
 template <class State>
-inline void ApplyMatch(State& state, const MatchCoding& coding, uint32_t length, uint32_t distance) {
+inline void ApplyMatch(State& state, const MatchCoding& coding, uint32_t length,
+                       uint32_t distance) {
     switch (coding.code) {
     case MatchCode::RepeatLast:
         return;

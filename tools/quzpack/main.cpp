@@ -24,7 +24,8 @@ namespace {
 const int kDefaultLevel = 3;
 
 int ReportWarnings(const std::vector<std::string>& warnings) {
-    for (const std::string& warning : warnings) std::cerr << "quzpack: warning: " << warning << "\n";
+    for (const std::string& warning : warnings)
+        std::cerr << "quzpack: warning: " << warning << "\n";
     return warnings.empty() ? PackExit::Success : PackExit::Warning;
 }
 
@@ -77,7 +78,8 @@ int RunAdd(const CommandLine& line) {
     WipePassword(options.password);
     summary.warnings.insert(summary.warnings.end(), notes.begin(), notes.end());
     std::cout << "wrote " << summary.volumes.front();
-    if (summary.volumes.size() > 1) std::cout << " and " << summary.volumes.size() - 1 << " more volumes";
+    if (summary.volumes.size() > 1)
+        std::cout << " and " << summary.volumes.size() - 1 << " more volumes";
     std::cout << ": " << summary.files << " files, " << summary.folders << " folders, "
               << summary.unpackedBytes << " bytes packed into " << summary.packedBytes;
     if (summary.ppmdFiles > 0) std::cout << " (" << summary.ppmdFiles << " with PPMd)";
@@ -89,7 +91,8 @@ int RunAdd(const CommandLine& line) {
 std::string ReadTranslationTable(const std::string& path, bool& warned) {
     packer_platform::SystemFile in;
     std::string error;
-    if (!in.OpenForReading(path, error)) throw PackError("cannot read the translation table " + path + ": " + error);
+    if (!in.OpenForReading(path, error))
+        throw PackError("cannot read the translation table " + path + ": " + error);
     std::string table;
     char chunk[65536];
     for (int64_t n; (n = in.Read(chunk, sizeof chunk, error)) != 0;) {
@@ -98,9 +101,11 @@ std::string ReadTranslationTable(const std::string& path, bool& warned) {
     }
     const TableCheck check = CheckTranslationTable(table);
     warned = !check.warnings.empty();
-    for (const std::string& warning : check.warnings) std::cerr << "quzpack: warning: " << path << ": " << warning << "\n";
+    for (const std::string& warning : check.warnings)
+        std::cerr << "quzpack: warning: " << path << ": " << warning << "\n";
     if (!check.errors.empty()) {
-        for (const std::string& error : check.errors) std::cerr << "quzpack: " << path << ": " << error << "\n";
+        for (const std::string& error : check.errors)
+            std::cerr << "quzpack: " << path << ": " << error << "\n";
         throw PackError("the translation table " + path + " has errors; nothing written");
     }
     return table;
@@ -114,7 +119,8 @@ int RunSfx(const CommandLine& line) {
     request.admin = line.admin;
     request.overwrite = line.overwrite;
     bool warned = false;
-    if (!line.languageTable.empty()) request.languageTable = ReadTranslationTable(line.languageTable, warned);
+    if (!line.languageTable.empty())
+        request.languageTable = ReadTranslationTable(line.languageTable, warned);
     std::vector<std::string> written = BuildSelfExtractor(request);
     for (const std::string& name : written) std::cout << "wrote " << name << "\n";
     return warned ? PackExit::Warning : PackExit::Success;
@@ -141,21 +147,21 @@ int main(int argc, char** argv) {
         CommandLine line = ParseCommandLine(args);
         for (const std::string& note : line.notes) std::cerr << "quzpack: note: " << note << "\n";
         switch (line.kind) {
-            case CommandKind::Add:
-                return RunAdd(line);
-            case CommandKind::Sfx:
-                return RunSfx(line);
-            case CommandKind::List:
-                return RunList(line);
-            case CommandKind::LangTemplate:
-                std::cout << TranslationTemplate();
-                return PackExit::Success;
-            case CommandKind::Help:
-                std::cout << UsageText(line.helpFor);
-                return PackExit::Success;
-            case CommandKind::Version:
-                std::cout << VersionText();
-                return PackExit::Success;
+        case CommandKind::Add:
+            return RunAdd(line);
+        case CommandKind::Sfx:
+            return RunSfx(line);
+        case CommandKind::List:
+            return RunList(line);
+        case CommandKind::LangTemplate:
+            std::cout << TranslationTemplate();
+            return PackExit::Success;
+        case CommandKind::Help:
+            std::cout << UsageText(line.helpFor);
+            return PackExit::Success;
+        case CommandKind::Version:
+            std::cout << VersionText();
+            return PackExit::Success;
         }
     } catch (const UsageError& error) {
         std::cerr << "quzpack: " << error.what() << "\n" << UsageText();

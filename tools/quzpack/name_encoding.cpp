@@ -39,8 +39,7 @@ private:
 // The longest run from i (at most 129 units) whose units all equal their narrow bytes.
 size_t CopyRun(const std::string& narrow, const std::u16string& wide, size_t i) {
     size_t k = 0;
-    while (i + k < wide.size() && k < 129 &&
-           wide[i + k] == static_cast<uint8_t>(narrow[i + k]))
+    while (i + k < wide.size() && k < 129 && wide[i + k] == static_cast<uint8_t>(narrow[i + k]))
         ++k;
     return k;
 }
@@ -177,29 +176,29 @@ std::u16string DecodeCompactName(const uint8_t* field, size_t fieldLength, size_
             bits = 8;
         }
         switch (flags >> 6) {
-            case 0:
-                out.push_back(at(pos++));
-                break;
-            case 1:
-                out.push_back(static_cast<char16_t>(at(pos++) + high * 256));
-                break;
-            case 2:
-                out.push_back(static_cast<char16_t>(at(pos) + at(pos + 1) * 256));
-                pos += 2;
-                break;
-            default: {
-                uint8_t length = at(pos++);
-                if (length & 0x80) {
-                    uint8_t c = at(pos++);
-                    for (int k = 0; k < (length & 0x7F) + 2 && out.size() < limit; ++k)
-                        out.push_back(static_cast<char16_t>(
-                            ((narrowAt(out.size()) + c) & 0xFF) + high * 256));
-                } else {
-                    for (int k = 0; k < length + 2 && out.size() < limit; ++k)
-                        out.push_back(narrowAt(out.size()));
-                }
-                break;
+        case 0:
+            out.push_back(at(pos++));
+            break;
+        case 1:
+            out.push_back(static_cast<char16_t>(at(pos++) + high * 256));
+            break;
+        case 2:
+            out.push_back(static_cast<char16_t>(at(pos) + at(pos + 1) * 256));
+            pos += 2;
+            break;
+        default: {
+            uint8_t length = at(pos++);
+            if (length & 0x80) {
+                uint8_t c = at(pos++);
+                for (int k = 0; k < (length & 0x7F) + 2 && out.size() < limit; ++k)
+                    out.push_back(
+                        static_cast<char16_t>(((narrowAt(out.size()) + c) & 0xFF) + high * 256));
+            } else {
+                for (int k = 0; k < length + 2 && out.size() < limit; ++k)
+                    out.push_back(narrowAt(out.size()));
             }
+            break;
+        }
         }
         flags = static_cast<uint8_t>(flags << 2);
         bits -= 2;
@@ -233,8 +232,8 @@ std::string CheckStorableName(const std::u16string& wide) {
     if (wide.empty()) return "the name is empty";
     const bool ascii = IsPlainAscii(wide);
     if (ascii ? wide.size() > kMaxNarrowName : wide.size() > kMaxWideName)
-        return "the name is longer than " +
-               std::to_string(ascii ? kMaxNarrowName : kMaxWideName) + " characters";
+        return "the name is longer than " + std::to_string(ascii ? kMaxNarrowName : kMaxWideName) +
+               " characters";
     size_t componentStart = 0;
     for (size_t i = 0; i <= wide.size(); ++i) {
         if (i == wide.size() || wide[i] == u'\\') {

@@ -8,15 +8,17 @@ namespace {
 
 const size_t kBufferSize = 1 << 20;
 
-void WriteAll(packer_platform::SystemFile& file, const uint8_t* data, size_t size, const std::string& name) {
+void WriteAll(packer_platform::SystemFile& file, const uint8_t* data, size_t size,
+              const std::string& name) {
     std::string error;
     if (!file.Write(data, size, error)) throw PackError("cannot write " + name + ": " + error);
 }
 
-void WriteAllAt(packer_platform::SystemFile& file, const uint8_t* data, size_t size, uint64_t offset,
-                const std::string& name) {
+void WriteAllAt(packer_platform::SystemFile& file, const uint8_t* data, size_t size,
+                uint64_t offset, const std::string& name) {
     std::string error;
-    if (!file.WriteAt(offset, data, size, error)) throw PackError("cannot write " + name + ": " + error);
+    if (!file.WriteAt(offset, data, size, error))
+        throw PackError("cannot write " + name + ": " + error);
 }
 
 }  // namespace
@@ -49,8 +51,10 @@ void VolumeSet::OpenVolume(const std::string& finalName) {
         if (existing.isFolder) throw PackError(finalName + " is a folder");
         if (!plan_.overwrite) throw PackError(finalName + " exists (use -f to replace it)");
     }
-    std::string temp = finalName + ".quzpack-" + std::to_string(packer_platform::ProcessId()) + ".tmp";
-    if (!file_.CreateNew(temp, false, error)) throw PackError("cannot create " + finalName + ": " + error);
+    std::string temp =
+        finalName + ".quzpack-" + std::to_string(packer_platform::ProcessId()) + ".tmp";
+    if (!file_.CreateNew(temp, false, error))
+        throw PackError("cannot create " + finalName + ": " + error);
     names_.push_back(finalName);
     tempNames_.push_back(temp);
     position_ = 0;

@@ -17,10 +17,10 @@
 
 struct VolumePlan {
     std::string firstName;
-    bool split = false;        // several volumes of at most volumeSize bytes
-    bool oldScheme = false;    // volume names: extension counts (name.q00 ...)
-    uint64_t volumeSize = 0;   // with split
-    bool overwrite = false;    // existing files may be replaced
+    bool split = false;       // several volumes of at most volumeSize bytes
+    bool oldScheme = false;   // volume names: extension counts (name.q00 ...)
+    uint64_t volumeSize = 0;  // with split
+    bool overwrite = false;   // existing files may be replaced
 };
 
 class VolumeSet {

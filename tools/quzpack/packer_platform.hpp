@@ -29,7 +29,7 @@ struct PathInfo {
     bool isRegularFile = false;
     uint64_t size = 0;
     FileStamp modified;
-    FileStamp created;   // where the system keeps one
+    FileStamp created;  // where the system keeps one
     FileStamp accessed;
     bool readOnly = false;
     bool archiveBit = true;  // Windows' "changed since the last backup"; always set elsewhere

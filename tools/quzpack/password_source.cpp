@@ -10,12 +10,12 @@ namespace {
 std::string Ask(const char* prompt) {
     std::string line;
     switch (packer_platform::AskHidden(prompt, line)) {
-        case packer_platform::PromptResult::Answered:
-            return line;
-        case packer_platform::PromptResult::NoTerminal:
-            throw PackError("no terminal to ask for the password; use --password-env NAME");
-        case packer_platform::PromptResult::NoInput:
-            break;
+    case packer_platform::PromptResult::Answered:
+        return line;
+    case packer_platform::PromptResult::NoTerminal:
+        throw PackError("no terminal to ask for the password; use --password-env NAME");
+    case packer_platform::PromptResult::NoInput:
+        break;
     }
     throw PackError("no password given");
 }

@@ -33,10 +33,14 @@ PpmdBlockWriter::~PpmdBlockWriter() { delete model_; }
 uint32_t PpmdBlockWriter::Restarts() const { return model_->restarts; }
 bool PpmdBlockWriter::HasModel() const { return model_->Exists(); }
 
-void PpmdBlockWriter::StartCoder(std::vector<uint8_t>& out) { coder_.reset(new PpmRangeEncoder(out)); }
+void PpmdBlockWriter::StartCoder(std::vector<uint8_t>& out) {
+    coder_.reset(new PpmRangeEncoder(out));
+}
 
-void PpmdBlockWriter::StartNewModel(std::vector<uint8_t>& out, int order, uint32_t megabytes, int escape) {
-    if (!IsPpmdOrder(order)) throw PackError("PPMd order " + std::to_string(order) + " cannot be stored");
+void PpmdBlockWriter::StartNewModel(std::vector<uint8_t>& out, int order, uint32_t megabytes,
+                                    int escape) {
+    if (!IsPpmdOrder(order))
+        throw PackError("PPMd order " + std::to_string(order) + " cannot be stored");
     if (megabytes < 1 || megabytes > 256) throw PackError("PPMd memory must be 1 to 256 MiB");
     out.push_back(uint8_t(0x80 | 0x20 | (escape >= 0 ? 0x40 : 0) | PpmdOrderBits(order)));
     out.push_back(uint8_t(megabytes - 1));
@@ -142,7 +146,8 @@ public:
 
     // Enters positions pos .. pos + count - 1.
     void Skip(size_t pos, size_t count) {
-        for (size_t p = pos; p < pos + count && p + kProbe <= size_; ++p) head_[Hash(p)] = uint32_t(p + 1);
+        for (size_t p = pos; p < pos + count && p + kProbe <= size_; ++p)
+            head_[Hash(p)] = uint32_t(p + 1);
     }
 
 private:
@@ -183,7 +188,8 @@ std::vector<uint8_t> EncodePpmd(const uint8_t* data, size_t size, const PpmdSett
     uint32_t megabytes = 0;
     if (!state->started_) {
         // A stream that may go on with more files takes the whole limit.
-        megabytes = solidStateOrNull != nullptr ? settings.megabytes : HeapFor(size, settings.megabytes);
+        megabytes =
+            solidStateOrNull != nullptr ? settings.megabytes : HeapFor(size, settings.megabytes);
         w.StartNewModel(out, settings.order, megabytes, ChooseEscape(data, size));
         state->started_ = true;
     } else {

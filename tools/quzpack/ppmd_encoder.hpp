@@ -143,4 +143,5 @@ struct PpmdEncodeStats {
 };
 
 std::vector<uint8_t> EncodePpmd(const uint8_t* data, size_t size, const PpmdSettings& settings,
-                                PpmdEncoderState* solidStateOrNull, PpmdEncodeStats* stats = nullptr);
+                                PpmdEncoderState* solidStateOrNull,
+                                PpmdEncodeStats* stats = nullptr);

@@ -44,7 +44,8 @@ std::vector<ServiceAttachment> LoadAttachments(const std::vector<std::string>& s
     for (const std::string& value : streams) {
         size_t colon = value.find(':');
         size_t equals = colon == std::string::npos ? std::string::npos : value.find('=', colon);
-        if (colon == 0 || equals == std::string::npos || equals == colon + 1 || equals + 1 == value.size())
+        if (colon == 0 || equals == std::string::npos || equals == colon + 1 ||
+            equals + 1 == value.size())
             throw UsageError("--stream takes ENTRY:NAME=FILE, not " + value);
         ServiceAttachment attachment;
         attachment.entryName = ToStoredName(value.substr(0, colon), "--stream");
@@ -60,7 +61,8 @@ std::vector<ServiceAttachment> LoadAttachments(const std::vector<std::string>& s
         attachment.security = true;
         attachment.entryName = ToStoredName(value.substr(0, equals), "--acl");
         attachment.data = ReadWholeFile(value.substr(equals + 1));
-        if (attachment.data.size() > kSecurityLimit) throw PackError(value.substr(equals + 1) + " is too large");
+        if (attachment.data.size() > kSecurityLimit)
+            throw PackError(value.substr(equals + 1) + " is too large");
         out.push_back(std::move(attachment));
     }
     return out;

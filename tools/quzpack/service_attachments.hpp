@@ -13,9 +13,9 @@
 #include "le_bytes.hpp"
 
 struct ServiceAttachment {
-    bool security = false;       // "ACL"; otherwise "STM"
-    std::u16string entryName;    // backslash separators
-    std::u16string streamName;   // ":NAME" (streams only)
+    bool security = false;      // "ACL"; otherwise "STM"
+    std::u16string entryName;   // backslash separators
+    std::u16string streamName;  // ":NAME" (streams only)
     Bytes data;
 };
 

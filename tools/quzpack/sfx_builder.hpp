@@ -10,13 +10,13 @@
 #include "archive/format_constants.hpp"
 
 struct SfxRequest {
-    std::string module;        // empty: the "sfx" next to the quzpack binary
-    std::string archive;       // the archive, or its first volume
+    std::string module;   // empty: the "sfx" next to the quzpack binary
+    std::string archive;  // the archive, or its first volume
     std::string output;
-    bool admin = false;        // Windows module: ask for administrator rights when run
-    bool overwrite = false;    // existing outputs may be replaced
-    std::string password;      // to read encrypted headers (finding the volumes); may be empty
-    std::string languageTable; // translation table placed between module and archive; may be empty
+    bool admin = false;         // Windows module: ask for administrator rights when run
+    bool overwrite = false;     // existing outputs may be replaced
+    std::string password;       // to read encrypted headers (finding the volumes); may be empty
+    std::string languageTable;  // translation table placed between module and archive; may be empty
 };
 
 // The last offset at which the module finds a translation table's marker.

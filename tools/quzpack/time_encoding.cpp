@@ -5,7 +5,8 @@
 LocalTime LocalTimeOf(int64_t seconds, uint32_t nanoseconds) {
     LocalTime local;
     packer_platform::LocalParts parts;
-    if (!packer_platform::ToLocalParts(seconds, parts)) return local;  // year 0: clamped by the encoder
+    if (!packer_platform::ToLocalParts(seconds, parts))
+        return local;  // year 0: clamped by the encoder
     local.year = parts.year;
     local.month = parts.month;
     local.day = parts.day;
@@ -27,9 +28,9 @@ EncodedTime EncodeModificationTime(const LocalTime& time) {
         encoded.clamped = true;
     }
     encoded.dosTime = (static_cast<uint32_t>(t.year - 1980) << 25) |
-                      (static_cast<uint32_t>(t.month) << 21) | (static_cast<uint32_t>(t.day) << 16) |
-                      (static_cast<uint32_t>(t.hour) << 11) | (static_cast<uint32_t>(t.minute) << 5) |
-                      static_cast<uint32_t>(t.second / 2);
+                      (static_cast<uint32_t>(t.month) << 21) |
+                      (static_cast<uint32_t>(t.day) << 16) | (static_cast<uint32_t>(t.hour) << 11) |
+                      (static_cast<uint32_t>(t.minute) << 5) | static_cast<uint32_t>(t.second / 2);
     const bool oddSecond = (t.second & 1) != 0;
     const uint32_t remainder = t.remainder & 0xFFFFFF;
     if (!oddSecond && remainder == 0) return encoded;
@@ -64,15 +65,18 @@ uint16_t NibbleAndBytes(const LocalTime& t, Bytes& bytes) {
 
 }  // namespace
 
-EncodedTime EncodeTimes(const LocalTime& modified, const LocalTime* created, const LocalTime* accessed) {
+EncodedTime EncodeTimes(const LocalTime& modified, const LocalTime* created,
+                        const LocalTime* accessed) {
     EncodedTime encoded = EncodeModificationTime(modified);
     const LocalTime* extras[2] = {created, accessed};
     bool anyExtra = false;
-    for (const LocalTime* t : extras) anyExtra = anyExtra || (t != nullptr && t->year >= 1980 && t->year <= 2107);
+    for (const LocalTime* t : extras)
+        anyExtra = anyExtra || (t != nullptr && t->year >= 1980 && t->year <= 2107);
     if (!anyExtra) return encoded;
 
     uint16_t flags = encoded.extension.empty() ? 0 : GetU16(encoded.extension.data());
-    Bytes body(encoded.extension.begin() + (encoded.extension.empty() ? 0 : 2), encoded.extension.end());
+    Bytes body(encoded.extension.begin() + (encoded.extension.empty() ? 0 : 2),
+               encoded.extension.end());
     for (int i = 0; i < 2; ++i) {
         const LocalTime* t = extras[i];
         if (t == nullptr || t->year < 1980 || t->year > 2107) continue;

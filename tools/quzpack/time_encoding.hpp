@@ -39,7 +39,8 @@ EncodedTime EncodeModificationTime(const LocalTime& time);
 // be null): each present extra time adds its MS-DOS form and its remainder after the
 // modification time's bytes, in that order, under its own nibble of the flags word.
 // Extra times outside 1980..2107 are left out.
-EncodedTime EncodeTimes(const LocalTime& modified, const LocalTime* created, const LocalTime* accessed);
+EncodedTime EncodeTimes(const LocalTime& modified, const LocalTime* created,
+                        const LocalTime* accessed);
 
 // Decodes a stored modification time (the DOS form plus an optional extension) back into
 // local time, the way the module does. extension may be null.

@@ -24,8 +24,8 @@ std::string KeyOf(const std::string& text, const char* context, char category) {
 
 TranslationSlot Slot(const std::string& source, const std::string& context, char category,
                      const std::string& note, size_t limit) {
-    return TranslationSlot{KeyOf(source, context.empty() ? nullptr : context.c_str(), category), source,
-                           context, note, limit};
+    return TranslationSlot{KeyOf(source, context.empty() ? nullptr : context.c_str(), category),
+                           source, context, note, limit};
 }
 
 bool IsLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
@@ -62,14 +62,16 @@ std::vector<TranslationSlot> ModuleTranslationSlots() {
     for (uint32_t i = 0; i < builtInMessageCount; ++i)
         slots.push_back(Slot(builtInMessages[i].text, "", 's',
                              "message " + std::to_string(builtInMessages[i].id), kMessageLimit));
-    slots.push_back(Slot("", "", 's',
-                         "the text of message ids without one; keep it empty, or such messages are shown",
-                         kMessageLimit));
+    slots.push_back(
+        Slot("", "", 's',
+             "the text of message ids without one; keep it empty, or such messages are shown",
+             kMessageLimit));
     for (size_t d = 0; d < kDialogNameCount; ++d) {
         const std::string dialog = kDialogNames[d];
-        slots.push_back(Slot("", dialog, '$',
-                             dialog + " size: \"WIDTH*HEIGHT\" in percent, \"100*100\" keeps the template",
-                             kSizeEntryLimit));
+        slots.push_back(
+            Slot("", dialog, '$',
+                 dialog + " size: \"WIDTH*HEIGHT\" in percent, \"100*100\" keeps the template",
+                 kSizeEntryLimit));
         for (size_t i = 0; i < kDialogTextCount; ++i)
             if (dialog == kDialogTexts[i].dialog)
                 slots.push_back(Slot(kDialogTexts[i].text, dialog, '$', dialog, kDialogTextLimit));
@@ -83,12 +85,23 @@ std::string EscapeTableText(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            default: out += c;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -96,13 +109,17 @@ std::string EscapeTableText(const std::string& text) {
 
 std::string TranslationTemplate() {
     std::string out = TableMarkerLine() + "\n";
-    out += "# Velmora SFX translation table. Each entry is key=\"translation\"; the line above it\n"
-           "# quotes the original. Escapes: \\n \\r \\t \\\" \\\\. Lines starting with # are comments.\n"
-           "# Write the table in the code page of the Windows users' system (UTF-8 for the Linux module).\n";
+    out +=
+        "# Velmora SFX translation table. Each entry is key=\"translation\"; the line above it\n"
+        "# quotes the original. Escapes: \\n \\r \\t \\\" \\\\. Lines starting with # are "
+        "comments.\n"
+        "# Write the table in the code page of the Windows users' system (UTF-8 for the Linux "
+        "module).\n";
     std::string lastContext = "-";
     for (const TranslationSlot& slot : ModuleTranslationSlots()) {
         if (slot.context != lastContext) {
-            out += "\n# ---- " + (slot.context.empty() ? std::string("messages") : slot.context) + " ----\n";
+            out += "\n# ---- " + (slot.context.empty() ? std::string("messages") : slot.context) +
+                   " ----\n";
             lastContext = slot.context;
         }
         std::string source = slot.source;
@@ -129,10 +146,12 @@ TableCheck CheckTranslationTable(const std::string& given) {
         check.errors.push_back("the table holds a zero byte at offset " + std::to_string(zero) +
                                "; the module would stop reading there");
     if (ContainsSignature(table))
-        check.errors.push_back("the table holds an archive signature; the module would take it for its archive");
+        check.errors.push_back(
+            "the table holds an archive signature; the module would take it for its archive");
     const std::string bytes = TableBytes(table.substr(0, zero));
     if (bytes.size() > static_cast<size_t>(kTableMaxSize))
-        check.warnings.push_back("the table is " + std::to_string(bytes.size()) + " bytes; the module reads only the first " +
+        check.warnings.push_back("the table is " + std::to_string(bytes.size()) +
+                                 " bytes; the module reads only the first " +
                                  std::to_string(kTableMaxSize) + ", later entries are lost");
 
     std::set<std::string> seen;
@@ -144,7 +163,9 @@ TableCheck CheckTranslationTable(const std::string& given) {
         if (end == std::string::npos) end = table.size();
         const std::string line = table.substr(at, end - at);
         ++lineNumber;
-        if (end < table.size() && table[end] == '\r' && end + 1 < table.size() && table[end + 1] == '\n') ++end;
+        if (end < table.size() && table[end] == '\r' && end + 1 < table.size() &&
+            table[end + 1] == '\n')
+            ++end;
         at = end + 1;
         const std::string where = "line " + std::to_string(lineNumber) + ": ";
         if (line.empty() || line[0] == '#' || line.find(marker) != std::string::npos) continue;
@@ -156,42 +177,50 @@ TableCheck CheckTranslationTable(const std::string& given) {
             lowerKey = lowerKey && IsLowerHex(line[i]);
         }
         if (!keyShape) {
-            check.warnings.push_back(where + "neither an entry nor a comment (the module ignores it)");
+            check.warnings.push_back(where +
+                                     "neither an entry nor a comment (the module ignores it)");
             continue;
         }
         if (line.size() < 10 || line[8] != '=' || line[9] != '"') {
-            check.warnings.push_back(where + "a key must be followed by =\" (the module ignores this line)");
+            check.warnings.push_back(
+                where + "a key must be followed by =\" (the module ignores this line)");
             continue;
         }
         std::string key = line.substr(0, 8);
         if (!lowerKey) {
-            check.warnings.push_back(where + "key " + key + " has upper-case digits and never matches; write it in lower case");
+            check.warnings.push_back(
+                where + "key " + key +
+                " has upper-case digits and never matches; write it in lower case");
             continue;
         }
         // The text as the module decodes it, escapes included.
         std::string text;
         const std::string raw = line.substr(10);
         for (size_t i = 0; i < raw.size(); ++i) {
-            if (raw[i] == '\\' && i + 1 < raw.size() && std::strchr("nrt\"\\", raw[i + 1]) != nullptr) {
+            if (raw[i] == '\\' && i + 1 < raw.size() &&
+                std::strchr("nrt\"\\", raw[i + 1]) != nullptr) {
                 const char next = raw[++i];
                 text += next == 'n' ? '\n' : next == 'r' ? '\r' : next == 't' ? '\t' : next;
                 continue;
             }
             if (raw[i] == '\\')
-                check.warnings.push_back(where + "\"\\" + (i + 1 < raw.size() ? raw.substr(i + 1, 1) : std::string()) +
-                                         "\" is no escape; the backslash stays (write \\\\ for a backslash)");
+                check.warnings.push_back(
+                    where + "\"\\" + (i + 1 < raw.size() ? raw.substr(i + 1, 1) : std::string()) +
+                    "\" is no escape; the backslash stays (write \\\\ for a backslash)");
             text += raw[i];
         }
         const size_t quote = text.rfind('"');
         if (quote == std::string::npos) {
-            check.warnings.push_back(where + "no closing quote; the text runs to the end of the line");
+            check.warnings.push_back(where +
+                                     "no closing quote; the text runs to the end of the line");
         } else {
             if (quote + 1 < text.size())
                 check.warnings.push_back(where + "text after the closing quote is ignored");
             text.resize(quote);
         }
         if (!seen.insert(key).second) {
-            check.warnings.push_back(where + "key " + key + " appears again; the module uses the first entry only");
+            check.warnings.push_back(where + "key " + key +
+                                     " appears again; the module uses the first entry only");
             continue;
         }
         auto found = known.find(key);
@@ -201,11 +230,14 @@ TableCheck CheckTranslationTable(const std::string& given) {
         }
         const TranslationSlot& slot = *found->second;
         if (text.size() > slot.limit)
-            check.warnings.push_back(where + "the text is " + std::to_string(text.size()) + " bytes; the module shows only the first " +
+            check.warnings.push_back(where + "the text is " + std::to_string(text.size()) +
+                                     " bytes; the module shows only the first " +
                                      std::to_string(slot.limit));
-        if (slot.context.empty() && !slot.source.empty() && Conversions(text) != Conversions(slot.source))
+        if (slot.context.empty() && !slot.source.empty() &&
+            Conversions(text) != Conversions(slot.source))
             check.errors.push_back(where + "the translation of \"" + EscapeTableText(slot.source) +
-                                   "\" must keep its % conversions (" + Conversions(slot.source) + ") in order");
+                                   "\" must keep its % conversions (" + Conversions(slot.source) +
+                                   ") in order");
         if (slot.context == "LTR" && text != "LTR" && text != "RTL")
             check.warnings.push_back(where + "the layout entry must be \"LTR\" or \"RTL\"");
         if (slot.source.empty() && !slot.context.empty() && slot.context != "LTR") {
@@ -214,7 +246,8 @@ TableCheck CheckTranslationTable(const std::string& given) {
             for (size_t i = 0; digits && i < text.size(); ++i)
                 digits = i == star || (text[i] >= '0' && text[i] <= '9');
             if (!digits)
-                check.warnings.push_back(where + "a size entry is WIDTH*HEIGHT in percent, such as \"120*100\"");
+                check.warnings.push_back(
+                    where + "a size entry is WIDTH*HEIGHT in percent, such as \"120*100\"");
             else if (std::stoul(text.substr(0, std::min<size_t>(star, 6))) == 0 ||
                      std::stoul(text.substr(star + 1, 6)) == 0)
                 check.warnings.push_back(where + "a size of 0 percent hides the dialog");

@@ -9,11 +9,11 @@
 
 // One text the module can look up, with its key.
 struct TranslationSlot {
-    std::string key;       // eight lower-case hex digits
-    std::string source;    // the text as the module holds it ("" for a size entry)
-    std::string context;   // dialog name, "LTR", or "" for a message
-    std::string note;      // what it is, for the template's comment
-    size_t limit;          // the longest translation the module uses whole, in bytes
+    std::string key;      // eight lower-case hex digits
+    std::string source;   // the text as the module holds it ("" for a size entry)
+    std::string context;  // dialog name, "LTR", or "" for a message
+    std::string note;     // what it is, for the template's comment
+    size_t limit;         // the longest translation the module uses whole, in bytes
 };
 
 // Every key: messages (and the empty text of ids without one), dialog captions and

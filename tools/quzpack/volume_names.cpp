@@ -37,7 +37,8 @@ size_t ExtensionDot(const std::string& name) {
 std::string NextVolumeName(const std::string& original, bool oldScheme) {
     // The module's own rule, so that every name written is the one it looks for.
     char name[kNameBufferSize];
-    if (original.size() >= sizeof(name) || !MakeNextVolumeName(std::strcpy(name, original.c_str()), oldScheme))
+    if (original.size() >= sizeof(name) ||
+        !MakeNextVolumeName(std::strcpy(name, original.c_str()), oldScheme))
         throw PackError("volume name too long for the self-extractor: " + original);
     return name;
 }

@@ -4,7 +4,8 @@
 // looks for:
 //   new scheme: the last digit group counts   setup.part1.quz -> setup.part2.quz
 //               (a name without a number is the first volume: setup.exe -> setup.part2.quz)
-//   old scheme: the extension counts          setup.quz -> setup.q00 -> ... -> setup.q99 -> setup.r00
+//   old scheme: the extension counts          setup.quz -> setup.q00 -> ... -> setup.q99 ->
+//   setup.r00
 // A first volume named .exe or .sfx continues with .quz.
 
 #include <string>

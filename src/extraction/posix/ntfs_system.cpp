@@ -7,4 +7,6 @@ bool SystemHasStreams() { return false; }
 
 bool EnableSecurityPrivileges() { return false; }
 
-bool SetSecurityOf(const char*, const wchar16*, uint32_t, const uint8_t*, uint32_t) { return false; }
+bool SetSecurityOf(const char*, const wchar16*, uint32_t, const uint8_t*, uint32_t) {
+    return false;
+}

@@ -41,6 +41,7 @@ bool SetSecurityOf(const char* name, const wchar16* wideName, uint32_t informati
                    const uint8_t* descriptor, uint32_t) {
     PSECURITY_DESCRIPTOR data = const_cast<uint8_t*>(descriptor);
     if (wideName != nullptr && wideName[0] != 0)
-        return SetFileSecurityW(reinterpret_cast<const wchar_t*>(wideName), information, data) != FALSE;
+        return SetFileSecurityW(reinterpret_cast<const wchar_t*>(wideName), information, data) !=
+               FALSE;
     return SetFileSecurityA(name, information, data) != FALSE;
 }

@@ -31,7 +31,8 @@ uint64_t LocalFieldsToFileTime(const DateTime& time) {
     local.tm_sec = time.second;
     local.tm_isdst = -1;  // let the time zone rules decide for that date
     time_t unixTime = mktime(&local);
-    int64_t seconds = static_cast<int64_t>(unixTime) + static_cast<int64_t>(kFileTimeUnixEpochSeconds);
+    int64_t seconds =
+        static_cast<int64_t>(unixTime) + static_cast<int64_t>(kFileTimeUnixEpochSeconds);
     if (seconds < 0) return 0;
     return static_cast<uint64_t>(seconds) * kFileTimeUnitsPerSecond +
            static_cast<uint32_t>(time.remainder);

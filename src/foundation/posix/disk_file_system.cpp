@@ -133,8 +133,8 @@ bool ReserveSpace(intptr_t handle, int64_t size) {
 #endif
 }
 
-bool SetTimes(intptr_t handle, const uint64_t* /*creation: not kept here*/,
-              const uint64_t* access, const uint64_t* modification) {
+bool SetTimes(intptr_t handle, const uint64_t* /*creation: not kept here*/, const uint64_t* access,
+              const uint64_t* modification) {
     struct timespec times[2] = {ToTimespec(access), ToTimespec(modification)};
     return futimens(Descriptor(handle), times) == 0;
 }

@@ -24,7 +24,8 @@ bool PathOf(const char* name, const wchar16* wideName, char* out) {
 }
 
 uint64_t FileTimeOf(const struct timespec& time) {
-    int64_t seconds = static_cast<int64_t>(time.tv_sec) + static_cast<int64_t>(kFileTimeUnixEpochSeconds);
+    int64_t seconds =
+        static_cast<int64_t>(time.tv_sec) + static_cast<int64_t>(kFileTimeUnixEpochSeconds);
     if (seconds < 0) return 0;
     return static_cast<uint64_t>(seconds) * kFileTimeUnitsPerSecond +
            static_cast<uint64_t>(time.tv_nsec) / 100;
@@ -75,7 +76,8 @@ bool EmptyFolder(int fd, int depth) {
     }
     // Entries cannot be removed from a folder without write permission.
     struct stat self;
-    if (fstat(fd, &self) == 0 && (self.st_mode & S_IWUSR) == 0) fchmod(fd, self.st_mode | S_IWUSR | S_IXUSR);
+    if (fstat(fd, &self) == 0 && (self.st_mode & S_IWUSR) == 0)
+        fchmod(fd, self.st_mode | S_IWUSR | S_IXUSR);
     bool ok = true;
     for (;;) {
         errno = 0;
@@ -157,8 +159,7 @@ bool RemoveFolderTree(const char* name) {
     return rmdir(path) == 0 && emptied;
 }
 
-bool RenameFile(const char* from, const wchar16* wideFrom, const char* to,
-                const wchar16* wideTo) {
+bool RenameFile(const char* from, const wchar16* wideFrom, const char* to, const wchar16* wideTo) {
     char source[kSystemPathSize];
     char target[kSystemPathSize];
     bool wide = UseWideName(wideFrom) && UseWideName(wideTo);
@@ -194,8 +195,10 @@ void GetFullName(const char* name, char* destination) {
         const char* end = part;
         while (*end != 0 && !IsPathSeparator(static_cast<uint8_t>(*end))) ++end;
         size_t partLength = static_cast<size_t>(end - part);
-        if (length + partLength + 2 > sizeof(full)) ok = false;
-        else AppendPart(full, &length, part, partLength);
+        if (length + partLength + 2 > sizeof(full))
+            ok = false;
+        else
+            AppendPart(full, &length, part, partLength);
         part = end;
     }
     if (ok)

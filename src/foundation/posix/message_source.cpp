@@ -3,7 +3,6 @@
 #include "foundation/message_table.hpp"
 #include "foundation/message_text.hpp"
 
-void LoadMessageSource(uint32_t id, char* buffer, uint32_t size)
-{
+void LoadMessageSource(uint32_t id, char* buffer, uint32_t size) {
     CopyBuiltInMessage(id, buffer, size, true);
 }

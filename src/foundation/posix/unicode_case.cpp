@@ -5,8 +5,7 @@
 namespace {
 
 // Ranges where upper and lower case alternate: even (or odd) code point upper, next lower.
-bool IsUpperOfPair(uint32_t c)
-{
+bool IsUpperOfPair(uint32_t c) {
     if (c >= 0x100 && c <= 0x12F) return (c & 1) == 0;
     if (c >= 0x132 && c <= 0x137) return (c & 1) == 0;
     if (c >= 0x139 && c <= 0x148) return (c & 1) == 1;
@@ -21,8 +20,7 @@ bool IsUpperOfPair(uint32_t c)
 
 }  // namespace
 
-uint32_t LowerCaseOf(uint32_t c)
-{
+uint32_t LowerCaseOf(uint32_t c) {
     if (c >= 'A' && c <= 'Z') return c + 0x20;
     if (c < 0xC0) return c;
     if (c <= 0xDE) return c == 0xD7 ? c : c + 0x20;
@@ -41,8 +39,7 @@ uint32_t LowerCaseOf(uint32_t c)
     return c;
 }
 
-uint32_t UpperCaseOf(uint32_t c)
-{
+uint32_t UpperCaseOf(uint32_t c) {
     if (c >= 'a' && c <= 'z') return c - 0x20;
     if (c < 0xE0) return c;
     if (c <= 0xFE) return c == 0xF7 ? c : c - 0x20;

@@ -30,10 +30,10 @@ intptr_t OpenExisting(const char* name, const wchar16* wideName, bool wide, bool
 
 intptr_t CreateAlways(const char* name, const wchar16* wideName, bool wide) {
     DWORD access = GENERIC_READ | GENERIC_WRITE;
-    HANDLE handle = wide ? CreateFileW(AsWide(wideName), access, FILE_SHARE_READ, nullptr,
-                                       CREATE_ALWAYS, 0, nullptr)
-                         : CreateFileA(name, access, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0,
-                                       nullptr);
+    HANDLE handle =
+        wide ? CreateFileW(AsWide(wideName), access, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0,
+                           nullptr)
+             : CreateFileA(name, access, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
     return FromHandle(handle);
 }
 
@@ -80,8 +80,8 @@ bool ReserveSpace(intptr_t handle, int64_t size) {
     if (setInformation == nullptr) return false;
     LARGE_INTEGER allocation;
     allocation.QuadPart = size;
-    return setInformation(AsHandle(handle), kFileAllocationInfo, &allocation,
-                          sizeof(allocation)) != 0;
+    return setInformation(AsHandle(handle), kFileAllocationInfo, &allocation, sizeof(allocation)) !=
+           0;
 }
 
 bool SetTimes(intptr_t handle, const uint64_t* creation, const uint64_t* access,

@@ -76,8 +76,7 @@ bool RemoveFolderTree(const char* name) {
     return SHFileOperationA(&operation) == 0 && !operation.fAnyOperationsAborted;
 }
 
-bool RenameFile(const char* from, const wchar16* wideFrom, const char* to,
-                const wchar16* wideTo) {
+bool RenameFile(const char* from, const wchar16* wideFrom, const char* to, const wchar16* wideTo) {
     if (UseWide(wideFrom) && UseWide(wideTo))
         return MoveFileW(AsWide(wideFrom), AsWide(wideTo)) != 0;
     return MoveFileA(Narrow(from), Narrow(to)) != 0;

@@ -104,7 +104,8 @@ public:
     // Asks the held object for another interface into target; true on success.
     template <class U>
     bool QueryInto(REFIID iid, ComPtr<U>& target) const {
-        return pointer_ != nullptr && SUCCEEDED(pointer_->QueryInterface(iid, target.ReceiveVoid())) &&
+        return pointer_ != nullptr &&
+               SUCCEEDED(pointer_->QueryInterface(iid, target.ReceiveVoid())) &&
                target.Get() != nullptr;
     }
 

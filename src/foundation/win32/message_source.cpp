@@ -6,11 +6,8 @@
 #include "foundation/message_table.hpp"
 #include "foundation/message_text.hpp"
 
-void LoadMessageSource(uint32_t id, char* buffer, uint32_t size)
-{
-    if (size == 0)
-        return;
-    if (LoadStringA(GetModuleHandleA(nullptr), id, buffer, static_cast<int>(size)) > 0)
-        return;
+void LoadMessageSource(uint32_t id, char* buffer, uint32_t size) {
+    if (size == 0) return;
+    if (LoadStringA(GetModuleHandleA(nullptr), id, buffer, static_cast<int>(size)) > 0) return;
     CopyBuiltInMessage(id, buffer, size);
 }

@@ -42,7 +42,9 @@ bool SetEnvironmentText(const char* name, const char* value) {
     return SetEnvironmentVariableA(name, value) != 0;
 }
 
-bool SetEnvironmentPath(const char* name, const char* path) { return SetEnvironmentText(name, path); }
+bool SetEnvironmentPath(const char* name, const char* path) {
+    return SetEnvironmentText(name, path);
+}
 
 bool GetEnvironmentText(const char* name, char* out, uint32_t size) {
     if (size == 0) return false;

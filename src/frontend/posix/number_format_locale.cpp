@@ -7,7 +7,8 @@
 void FormatNumber(int32_t value, char* out) {
     const struct lconv* conventions = localeconv();
     char separator = ',';
-    if (conventions != nullptr && conventions->thousands_sep != nullptr && conventions->thousands_sep[0] != 0)
+    if (conventions != nullptr && conventions->thousands_sep != nullptr &&
+        conventions->thousands_sep[0] != 0)
         separator = conventions->thousands_sep[0];
     FormatNumberWith(value, separator, out, NumberTextSize);
 }

@@ -189,9 +189,10 @@ void ConnectConsoleRun(ConsoleRun& run, RunFrontEnd& frontEnd) {
 
 bool ChooseDestination(ConsoleRun& run, char* destination, size_t size) {
     char chosen[kNameBufferSize];
-    StrCopyBounded(chosen, run.target != nullptr ? run.target : run.start.destination, sizeof(chosen));
-    const bool ask = ConsoleIsInteractive() && sfxSettings.silentMode == 0 && !sfxSettings.tempMode &&
-                     run.target == nullptr;
+    StrCopyBounded(chosen, run.target != nullptr ? run.target : run.start.destination,
+                   sizeof(chosen));
+    const bool ask = ConsoleIsInteractive() && sfxSettings.silentMode == 0 &&
+                     !sfxSettings.tempMode && run.target == nullptr;
     if (ConsoleIsInteractive() && sfxSettings.silentMode == 0) {
         ShowHeadingOnce(run);
         char shown[kNameBufferSize];

@@ -10,7 +10,7 @@
 #include "setup/run_sequence.hpp"
 
 struct ConsoleRun {
-    DialogRecord start;         // the start dialog's record: title, destination, ended
+    DialogRecord start;  // the start dialog's record: title, destination, ended
     bool headingShown;
     const char* target;         // --target, or null
     char problem[FormatLimit];  // the summary message after errors

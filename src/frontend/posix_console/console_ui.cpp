@@ -24,10 +24,10 @@ bool started = false;
 bool stdinIsTerminal = false;
 bool stdoutIsTerminal = false;
 bool colourErrors = false;
-bool progressShown = false;   // a progress line is on the current output line
-bool quiet = false;           // no progress, no per-file lines
-bool checking = false;        // entries are tested, not written
-int64_t startedAt = -1;       // milliseconds, when the first entry came
+bool progressShown = false;  // a progress line is on the current output line
+bool quiet = false;          // no progress, no per-file lines
+bool checking = false;       // entries are tested, not written
+int64_t startedAt = -1;      // milliseconds, when the first entry came
 int64_t lastDrawnAt = -1;
 uint32_t entriesSeen = 0;
 char currentName[kNameBufferSize];
@@ -224,15 +224,19 @@ void ShowProgress(int64_t total, int64_t done) {
             char doneText[32];
             char totalText[32];
             char speedText[32];
-            FormatByteAmount(static_cast<uint64_t>(done > 0 ? done : 0), doneText, sizeof(doneText));
-            FormatByteAmount(static_cast<uint64_t>(total > 0 ? total : 0), totalText, sizeof(totalText));
+            FormatByteAmount(static_cast<uint64_t>(done > 0 ? done : 0), doneText,
+                             sizeof(doneText));
+            FormatByteAmount(static_cast<uint64_t>(total > 0 ? total : 0), totalText,
+                             sizeof(totalText));
             int64_t elapsed = now - startedAt;
-            uint64_t speed = elapsed > 0 && done > 0 ? static_cast<uint64_t>(done) * 1000 / static_cast<uint64_t>(elapsed) : 0;
+            uint64_t speed = elapsed > 0 && done > 0 ? static_cast<uint64_t>(done) * 1000 /
+                                                           static_cast<uint64_t>(elapsed)
+                                                     : 0;
             FormatByteAmount(speed, speedText, sizeof(speedText));
             char line[FormatLimit];
-            int length = FormatN(line, sizeof(line), "%3d%%  %s of %s  %s/s  %s",
-                                 ProgressPercent(total, done), doneText, totalText, speedText,
-                                 currentName);
+            int length =
+                FormatN(line, sizeof(line), "%3d%%  %s of %s  %s/s  %s",
+                        ProgressPercent(total, done), doneText, totalText, speedText, currentName);
             int32_t columns = TerminalColumns() - 1;  // the last column would wrap the line
             if (length > columns) line[columns] = 0;
             WriteText(STDOUT_FILENO, "\r\033[K");
@@ -291,7 +295,8 @@ void ShowConsoleSummary(const char* destination, const char* problem) {
                          g_extractionTotals.folders, bytes, static_cast<int32_t>(elapsed / 1000),
                          static_cast<int32_t>(elapsed % 1000 / 100));
     if (destination != nullptr && destination[0] != 0 && length > 0)
-        length += FormatN(line + length, sizeof(line) - static_cast<size_t>(length), " into %s", destination);
+        length += FormatN(line + length, sizeof(line) - static_cast<size_t>(length), " into %s",
+                          destination);
     if (length > 0) {
         if (uiState.errorCount > 0 && problem != nullptr)
             FormatN(line + length, sizeof(line) - static_cast<size_t>(length), "; %d errors: %s",
@@ -318,9 +323,9 @@ bool AskPassword(int32_t kind, const char* name, char* out, int32_t size) {
     if (TakeKeptPassword(out, size)) return true;
     char question[FormatLimit];
     FormatShownN(question, sizeof(question),
-            kind == kPasswordForHeaders ? "Enter the password for the archive %s: "
-                                        : "Enter the password for %s: ",
-            name != nullptr ? name : "");
+                 kind == kPasswordForHeaders ? "Enter the password for the archive %s: "
+                                             : "Enter the password for %s: ",
+                 name != nullptr ? name : "");
     char entered[kPasswordBufferSize];
     bool answered = Ask(question, entered, sizeof(entered), true);
     bool accepted = false;
@@ -335,8 +340,8 @@ bool AskPassword(int32_t kind, const char* name, char* out, int32_t size) {
 int32_t AskNextVolume(char* name) {
     char question[FormatLimit];
     FormatShownN(question, sizeof(question),
-            "%s: %s\nPress Enter to try again, type another name, or q to give up: ",
-            MessageText(MsgVolumeAbsent), name);
+                 "%s: %s\nPress Enter to try again, type another name, or q to give up: ",
+                 MessageText(MsgVolumeAbsent), name);
     char answer[kNameBufferSize];
     if (!Ask(question, answer, sizeof(answer))) return 0;
     if (answer[0] == 0) return 1;
@@ -350,10 +355,10 @@ void AskReplace(char* answer, char* name, uint32_t size, uint32_t dosTime) {
     DateTime time = DateTimeFromDos(dosTime);
     char question[FormatLimit * 2];
     FormatShownN(question, sizeof(question),
-            "%s exists. Replace it with the file of %u %s, %s %04d-%02d-%02d %02d:%02d:%02d?\n"
-            "[y]es, [n]o, [a]ll, non[e], [r]ename, [c]ancel: ",
-            name, size, MessageText(MsgBytes), MessageText(MsgModifiedOn), time.year, time.month,
-            time.day, time.hour, time.minute, time.second);
+                 "%s exists. Replace it with the file of %u %s, %s %04d-%02d-%02d %02d:%02d:%02d?\n"
+                 "[y]es, [n]o, [a]ll, non[e], [r]ename, [c]ancel: ",
+                 name, size, MessageText(MsgBytes), MessageText(MsgModifiedOn), time.year,
+                 time.month, time.day, time.hour, time.minute, time.second);
     for (;;) {
         char line[kNameBufferSize];
         if (!Ask(question, line, sizeof(line))) {
@@ -397,8 +402,9 @@ void AskReplace(char* answer, char* name, uint32_t size, uint32_t dosTime) {
 
 bool AskRetryCancel(const char* text, const char* caption) {
     char question[FormatLimit * 2];
-    FormatN(question, sizeof(question), "%s: %s\n[r]etry or [c]ancel: ",
-            caption != nullptr ? caption : "", text != nullptr ? text : "");
+    FormatN(question, sizeof(question),
+            "%s: %s\n[r]etry or [c]ancel: ", caption != nullptr ? caption : "",
+            text != nullptr ? text : "");
     for (;;) {
         char line[64];
         if (!Ask(question, line, sizeof(line))) return false;

@@ -88,9 +88,9 @@ int main(int argc, char** argv) {
     ConnectConsoleRun(run, frontEnd);
 
     if (options.action == ModuleAction::List || options.action == ModuleAction::Check) {
-        int32_t exitCode = ExamineRun(frontEnd, options.action == ModuleAction::List
-                                                    ? ExtractionMode::List
-                                                    : ExtractionMode::Test);
+        int32_t exitCode =
+            ExamineRun(frontEnd, options.action == ModuleAction::List ? ExtractionMode::List
+                                                                      : ExtractionMode::Test);
         if (options.action == ModuleAction::Check) ShowConsoleSummary(nullptr, nullptr);
         EndProcess(exitCode);
     }

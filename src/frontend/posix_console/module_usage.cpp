@@ -6,8 +6,8 @@
 
 void PrintModuleUsage(const char* program) {
     char line[FormatLimit];
-    FormatN(line, sizeof(line), "usage: %s [OPTIONS] [--] [-s] [ARGUMENTS FOR THE SETUP PROGRAMS]\n\n",
-            program);
+    FormatN(line, sizeof(line),
+            "usage: %s [OPTIONS] [--] [-s] [ARGUMENTS FOR THE SETUP PROGRAMS]\n\n", program);
     ConsoleWrite(line);
     ConsoleWrite(
         "Extracts the archive this program carries and runs its setup: the text, the licence,\n"

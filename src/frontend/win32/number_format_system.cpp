@@ -13,9 +13,12 @@ char ThousandsSeparator() {
     if (!separatorKnown) {
         separatorKnown = true;
         char text[8];
-        if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, text, sizeof(text)) > 0) separator = text[0];
+        if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, text, sizeof(text)) > 0)
+            separator = text[0];
     }
     return separator;
 }
 
-void FormatNumber(int32_t value, char* out) { FormatNumberWith(value, ThousandsSeparator(), out, NumberTextSize); }
+void FormatNumber(int32_t value, char* out) {
+    FormatNumberWith(value, ThousandsSeparator(), out, NumberTextSize);
+}

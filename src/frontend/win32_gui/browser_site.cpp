@@ -65,7 +65,8 @@ STDMETHODIMP BrowserSite::OnInPlaceActivate() { return S_OK; }
 STDMETHODIMP BrowserSite::OnUIActivate() { return S_OK; }
 
 STDMETHODIMP BrowserSite::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document,
-                                           LPRECT position, LPRECT clip, LPOLEINPLACEFRAMEINFO frameInfo) {
+                                           LPRECT position, LPRECT clip,
+                                           LPOLEINPLACEFRAMEINFO frameInfo) {
     if (frame != nullptr) {
         *frame = static_cast<IOleInPlaceFrame*>(this);
         AddRef();
@@ -111,15 +112,15 @@ STDMETHODIMP BrowserSite::GetIDsOfNames(REFIID, LPOLESTR*, UINT count, LCID, DIS
         for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
     return DISP_E_UNKNOWNNAME;
 }
-STDMETHODIMP BrowserSite::Invoke(DISPID member, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*,
-                                 UINT*) {
+STDMETHODIMP BrowserSite::Invoke(DISPID member, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result,
+                                 EXCEPINFO*, UINT*) {
     // The page is the archive's text: shown, never run. The control asks its host what it
     // may do with a page; anything that would execute or fetch from elsewhere stays off.
     if (member == DISPID_AMBIENT_DLCONTROL && result != nullptr) {
         result->vt = VT_I4;
         result->lVal = DLCTL_DLIMAGES | DLCTL_NO_SCRIPTS | DLCTL_NO_JAVA | DLCTL_NO_RUNACTIVEXCTLS |
-                       DLCTL_NO_DLACTIVEXCTLS | DLCTL_NO_FRAMEDOWNLOAD | DLCTL_NO_BEHAVIORS | DLCTL_NO_CLIENTPULL |
-                       DLCTL_SILENT;
+                       DLCTL_NO_DLACTIVEXCTLS | DLCTL_NO_FRAMEDOWNLOAD | DLCTL_NO_BEHAVIORS |
+                       DLCTL_NO_CLIENTPULL | DLCTL_SILENT;
         return S_OK;
     }
     return DISP_E_MEMBERNOTFOUND;

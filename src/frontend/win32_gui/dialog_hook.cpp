@@ -15,39 +15,32 @@ constexpr int kSizeEntrySize = 512;
 constexpr int kMaxChildren = 512;
 
 // The decimal digits at text; no digit gives 0.
-int32_t LeadingNumber(const char* text)
-{
+int32_t LeadingNumber(const char* text) {
     int32_t value = 0;
     for (; *text >= '0' && *text <= '9'; text++) {
-        if (value < 100000)
-            value = value * 10 + (*text - '0');
+        if (value < 100000) value = value * 10 + (*text - '0');
     }
     return value;
 }
 
 // An empty text is left alone: its key is the dialog's size entry.
-void TranslateWindowText(HWND window, const char* name)
-{
+void TranslateWindowText(HWND window, const char* name) {
     char text[kTextSize];
     text[0] = 0;
     GetWindowTextA(window, text, kTextSize);
-    if (text[0] == 0)
-        return;
+    if (text[0] == 0) return;
     Translate(text, text, kTextSize, name, '$');
     SetWindowTextA(window, text);
 }
 
-} // namespace
+}  // namespace
 
-void MirrorWindow(HWND window)
-{
-    if (!rightToLeft)
-        return;
+void MirrorWindow(HWND window) {
+    if (!rightToLeft) return;
     SetWindowLongA(window, GWL_EXSTYLE, GetWindowLongA(window, GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
 }
 
-void DetectLayout()
-{
+void DetectLayout() {
     if (FindResourceA(GetModuleHandleA(nullptr), "RTL", MAKEINTRESOURCEA(5)) != nullptr) {
         rightToLeft = true;
         return;
@@ -57,8 +50,7 @@ void DetectLayout()
     rightToLeft = StrEqual(layout, "RTL");
 }
 
-void LocalizeDialog(HWND window, const char* name)
-{
+void LocalizeDialog(HWND window, const char* name) {
     char sizeEntry[kSizeEntrySize];
     Translate("", sizeEntry, sizeof(sizeEntry), name, '$');
     int32_t horizontal = 100;
@@ -78,7 +70,8 @@ void LocalizeDialog(HWND window, const char* name)
     int32_t frameY = (outer.bottom - outer.top + 1) - client.bottom;
     if (scale) {
         SetWindowPos(window, nullptr, 0, 0, client.right * horizontal / 100 + frameX,
-                     client.bottom * vertical / 100 + frameY, SWP_NOMOVE | SWP_NOZORDER | SWP_NOOWNERZORDER);
+                     client.bottom * vertical / 100 + frameY,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOOWNERZORDER);
     }
     TranslateWindowText(window, name);
     frameY -= GetSystemMetrics(SM_CYDLGFRAME);
@@ -99,17 +92,16 @@ void LocalizeDialog(HWND window, const char* name)
             // Signed arithmetic throughout: a control left of or above the frame moves by
             // a truncated, not a floored, amount.
             SetWindowPos(child, nullptr, (offsetX - frameX / 2) * horizontal / 100,
-                         (r.top - outer.top - frameY) * vertical / 100, (r.right - r.left + 1) * horizontal / 100,
+                         (r.top - outer.top - frameY) * vertical / 100,
+                         (r.right - r.left + 1) * horizontal / 100,
                          (r.bottom - r.top + 1) * vertical / 100, SWP_NOZORDER | SWP_NOOWNERZORDER);
         }
         child = GetWindow(child, GW_HWNDNEXT);
-        if (child == first)
-            break;
+        if (child == first) break;
     }
 }
 
-void DialogHook(HWND window, UINT message, const char* name)
-{
+void DialogHook(HWND window, UINT message, const char* name) {
     if (message == WM_SETFONT) {
         MirrorWindow(window);
     } else if (message == WM_INITDIALOG) {

@@ -8,7 +8,8 @@
 
 namespace {
 
-const DWORD kChooserFlags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_NOTESTFILECREATE;
+const DWORD kChooserFlags =
+    OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_NOTESTFILECREATE;
 
 // Appends one zero-terminated string to a filter list; false when it does not fit.
 bool AddFilterString(char* list, size_t size, size_t* used, const char* text) {

@@ -51,7 +51,8 @@ void EnableAutoComplete(HWND window) {
     }
     if (autoComplete == nullptr) return;
     char className[80];
-    if (GetClassNameA(window, className, sizeof(className)) == 0 || lstrcmpiA(className, "EDIT") != 0)
+    if (GetClassNameA(window, className, sizeof(className)) == 0 ||
+        lstrcmpiA(className, "EDIT") != 0)
         window = FindWindowExA(window, nullptr, "EDIT", nullptr);
     if (window != nullptr) autoComplete(window, kFileSystemOnly);
 }

@@ -14,9 +14,11 @@ class LicenseDialog : public DialogBase {
 protected:
     INT_PTR OnInitDialog() override {
         if (moduleResources.icon != nullptr)
-            SendMessageA(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(moduleResources.icon));
+            SendMessageA(window_, WM_SETICON, ICON_BIG,
+                         reinterpret_cast<LPARAM>(moduleResources.icon));
         if (moduleResources.smallIcon != nullptr)
-            SendMessageA(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(moduleResources.smallIcon));
+            SendMessageA(window_, WM_SETICON, ICON_SMALL,
+                         reinterpret_cast<LPARAM>(moduleResources.smallIcon));
         ShowPanelBitmap(Item(IDC_LICENSE_BITMAP));
         RunScript(window_, sfxSettings.scriptText, ScriptPass::License);
         if (sfxSettings.licenseText == nullptr) {
@@ -24,7 +26,8 @@ protected:
             return TRUE;
         }
         if (licenseTextViewer != nullptr)
-            licenseTextViewer->ShowHtmlText(moduleResources.instance, Item(IDC_LICENSE_TEXT), sfxSettings.licenseText);
+            licenseTextViewer->ShowHtmlText(moduleResources.instance, Item(IDC_LICENSE_TEXT),
+                                            sfxSettings.licenseText);
         else
             SetDlgItemTextA(window_, IDC_LICENSE_TEXT, sfxSettings.licenseText);
         MemFree(sfxSettings.licenseText);
@@ -46,7 +49,8 @@ protected:
         if (id == IDCANCEL) End(0);
     }
     INT_PTR OnMessage(UINT message, WPARAM, LPARAM lParam) override {
-        if (message == WM_CTLCOLORSTATIC) return PanelBackground(window_, IDC_LICENSE_BITMAP, lParam);
+        if (message == WM_CTLCOLORSTATIC)
+            return PanelBackground(window_, IDC_LICENSE_BITMAP, lParam);
         return FALSE;
     }
 };

@@ -85,7 +85,8 @@ bool FileStatus(const char* name, bool skipped) {
 void ShowProgress(int64_t total, int64_t done) {
     HWND main = MainWindow();
     if (main != nullptr)
-        SendDlgItemMessageA(main, IDC_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(ProgressPercent(total, done)), 0);
+        SendDlgItemMessageA(main, IDC_PROGRESS, PBM_SETPOS,
+                            static_cast<WPARAM>(ProgressPercent(total, done)), 0);
     PumpMessages();
 }
 
@@ -106,7 +107,8 @@ void FinishAfterFatal() {
             SendMessageA(main, WM_COMMAND, IDOK, 0);
         // Wait for Close or Cancel; the keyboard works as in the dialog's own loop.
         MSG message;
-        while (uiState.cancelState != kCancelDialogEnded && GetMessageA(&message, nullptr, 0, 0) > 0) {
+        while (uiState.cancelState != kCancelDialogEnded &&
+               GetMessageA(&message, nullptr, 0, 0) > 0) {
             if (IsDialogMessageA(main, &message)) continue;
             TranslateMessage(&message);
             DispatchMessageA(&message);
@@ -116,6 +118,6 @@ void FinishAfterFatal() {
 }
 
 bool AskRetryCancel(const char* text, const char* caption) {
-    return MessageBoxA(static_cast<HWND>(uiState.ownerWindow), text, caption, MB_RETRYCANCEL | MB_ICONEXCLAMATION) ==
-           IDRETRY;
+    return MessageBoxA(static_cast<HWND>(uiState.ownerWindow), text, caption,
+                       MB_RETRYCANCEL | MB_ICONEXCLAMATION) == IDRETRY;
 }

@@ -27,7 +27,8 @@ void LoadModuleResources() {
     moduleResources.smallIcon = static_cast<HICON>(
         LoadImageA(moduleResources.instance, MAKEINTRESOURCEA(IDI_MODULE_ICON), IMAGE_ICON,
                    GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
-    moduleResources.bitmap = LoadBitmapA(moduleResources.instance, MAKEINTRESOURCEA(IDB_PANEL_BITMAP));
+    moduleResources.bitmap =
+        LoadBitmapA(moduleResources.instance, MAKEINTRESOURCEA(IDB_PANEL_BITMAP));
     moduleResources.panelBrush = nullptr;
     if (moduleResources.bitmap == nullptr) return;
     // Systems differ in how they fill a control around a centred bitmap; the dialogs
@@ -67,13 +68,15 @@ int32_t RunStartDialog() {
     startTextViewer = nullptr;
     licenseTextViewer = nullptr;
     const RunFrontEnd noDialog = {};
-    return FinishRun(noDialog, result != -1);  // the viewers go here, each ending OLE if it started it
+    return FinishRun(noDialog,
+                     result != -1);  // the viewers go here, each ending OLE if it started it
 }
 
 [[noreturn]] void MainRoutine() {
     InitLeadByteTable();
     ParseCommandLine(GetCommandLineA());
-    if (!ModuleFileName(sfxSettings.moduleName, sizeof(sfxSettings.moduleName))) sfxSettings.moduleName[0] = 0;
+    if (!ModuleFileName(sfxSettings.moduleName, sizeof(sfxSettings.moduleName)))
+        sfxSettings.moduleName[0] = 0;
     SetEnvironmentText("sfxname", sfxSettings.moduleName);
     LoadModuleResources();
     LoadUiComponents();

@@ -10,10 +10,12 @@ NavigationWatch::NavigationWatch()
 
 bool NavigationWatch::Attach(IWebBrowser2* browser) {
     ComPtr<IConnectionPointContainer> container;
-    if (FAILED(browser->QueryInterface(IID_IConnectionPointContainer, container.ReceiveVoid())) || !container)
+    if (FAILED(browser->QueryInterface(IID_IConnectionPointContainer, container.ReceiveVoid())) ||
+        !container)
         return false;
     IConnectionPoint* point = nullptr;
-    if (FAILED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, &point)) || point == nullptr) return false;
+    if (FAILED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, &point)) || point == nullptr)
+        return false;
     if (FAILED(point->Advise(static_cast<IDispatch*>(this), &cookie))) {
         point->Release();
         return false;
@@ -32,7 +34,8 @@ void NavigationWatch::Detach() {
 
 STDMETHODIMP NavigationWatch::QueryInterface(REFIID iid, void** out) {
     if (out == nullptr) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, DIID_DWebBrowserEvents2)) {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
+        IsEqualIID(iid, DIID_DWebBrowserEvents2)) {
         *out = static_cast<IDispatch*>(this);
         AddRef();
         return S_OK;
@@ -60,8 +63,8 @@ STDMETHODIMP NavigationWatch::GetIDsOfNames(REFIID, LPOLESTR*, UINT count, LCID,
     return DISP_E_UNKNOWNNAME;
 }
 
-STDMETHODIMP NavigationWatch::Invoke(DISPID member, REFIID, LCID, WORD, DISPPARAMS* parameters, VARIANT*,
-                                     EXCEPINFO*, UINT*) {
+STDMETHODIMP NavigationWatch::Invoke(DISPID member, REFIID, LCID, WORD, DISPPARAMS* parameters,
+                                     VARIANT*, EXCEPINFO*, UINT*) {
     if (member == DISPID_NAVIGATEERROR) {
         navigationFailed = true;
         // The last argument, first in the array, is the Cancel flag: the browser's own
@@ -69,7 +72,8 @@ STDMETHODIMP NavigationWatch::Invoke(DISPID member, REFIID, LCID, WORD, DISPPARA
         // the text.
         if (parameters != nullptr && parameters->cArgs >= 1 && parameters->rgvarg != nullptr) {
             VARIANT& cancel = parameters->rgvarg[0];
-            if (cancel.vt == (VT_BYREF | VT_BOOL) && cancel.pboolVal != nullptr) *cancel.pboolVal = VARIANT_TRUE;
+            if (cancel.vt == (VT_BYREF | VT_BOOL) && cancel.pboolVal != nullptr)
+                *cancel.pboolVal = VARIANT_TRUE;
         }
     } else if (member == DISPID_DOCUMENTCOMPLETE) {
         documentCompleted = true;

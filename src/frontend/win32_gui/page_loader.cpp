@@ -30,14 +30,18 @@ bool SystemConvertsToUtf8() {
 HGLOBAL MakePageMemory(char* page, size_t length, long charsetAt, bool utf8, SIZE_T* size) {
     if (utf8) {
         int units = MultiByteToWideChar(CP_ACP, 0, page, static_cast<int>(length), nullptr, 0);
-        WCHAR* wide = units > 0 ? static_cast<WCHAR*>(MemAlloc(static_cast<size_t>(units) * sizeof(WCHAR))) : nullptr;
+        WCHAR* wide =
+            units > 0 ? static_cast<WCHAR*>(MemAlloc(static_cast<size_t>(units) * sizeof(WCHAR)))
+                      : nullptr;
         if (wide != nullptr &&
             MultiByteToWideChar(CP_ACP, 0, page, static_cast<int>(length), wide, units) == units) {
             int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, units, nullptr, 0, nullptr, nullptr);
-            HGLOBAL memory = bytes > 0 ? GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(bytes) + 3) : nullptr;
+            HGLOBAL memory =
+                bytes > 0 ? GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(bytes) + 3) : nullptr;
             char* target = memory != nullptr ? static_cast<char*>(GlobalLock(memory)) : nullptr;
             if (target != nullptr) {
-                int written = WideCharToMultiByte(CP_UTF8, 0, wide, units, target + 3, bytes, nullptr, nullptr);
+                int written = WideCharToMultiByte(CP_UTF8, 0, wide, units, target + 3, bytes,
+                                                  nullptr, nullptr);
                 MemCopy(target, kByteOrderMark, 3);
                 GlobalUnlock(memory);
                 if (written == bytes) {

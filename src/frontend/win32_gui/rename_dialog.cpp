@@ -26,7 +26,8 @@ protected:
     }
     void OnCommand(int id, int) override {
         if (id == IDOK) {
-            SendDlgItemMessageA(window_, IDC_RENAME_NEW, WM_GETTEXT, kNewNameLimit, reinterpret_cast<LPARAM>(fileName_));
+            SendDlgItemMessageA(window_, IDC_RENAME_NEW, WM_GETTEXT, kNewNameLimit,
+                                reinterpret_cast<LPARAM>(fileName_));
             End(1);
         } else if (id == IDCANCEL) {
             End(0);

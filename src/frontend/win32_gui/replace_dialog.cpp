@@ -33,8 +33,11 @@ const int kDateTextSize = 50;
 void FormatModified(const SYSTEMTIME& time, char* out) {
     char date[kDateTextSize + 1];
     char clock[kDateTextSize + 1];
-    if (GetDateFormatA(LOCALE_USER_DEFAULT, 0, &time, nullptr, date, kDateTextSize) == 0) date[0] = 0;
-    if (GetTimeFormatA(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &time, nullptr, clock, kDateTextSize) == 0) clock[0] = 0;
+    if (GetDateFormatA(LOCALE_USER_DEFAULT, 0, &time, nullptr, date, kDateTextSize) == 0)
+        date[0] = 0;
+    if (GetTimeFormatA(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &time, nullptr, clock, kDateTextSize) ==
+        0)
+        clock[0] = 0;
     FormatN(out, FormatLimit, "%s %s %s", MessageText(MsgModifiedOn), date, clock);
 }
 
@@ -70,19 +73,22 @@ protected:
         char line[FormatLimit];
         FILETIME local;
         SYSTEMTIME time;
-        if (FileTimeToLocalFileTime(&found.ftLastWriteTime, &local) && FileTimeToSystemTime(&local, &time)) {
+        if (FileTimeToLocalFileTime(&found.ftLastWriteTime, &local) &&
+            FileTimeToSystemTime(&local, &time)) {
             FormatModified(time, line);
             SetDlgItemTextA(window_, IDC_OLD_DATE, line);
         }
         if (!isFolder) {
-            FormatSize((static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow, line);
+            FormatSize((static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow,
+                       line);
             SetDlgItemTextA(window_, IDC_OLD_SIZE, line);
         }
         SetIcon(IDC_NEW_ICON);
 
         // The new file's time is shown as stored, without a time-zone conversion.
         FILETIME stored;
-        if (DosDateTimeToFileTime(HIWORD(newTime_), LOWORD(newTime_), &stored) && FileTimeToSystemTime(&stored, &time)) {
+        if (DosDateTimeToFileTime(HIWORD(newTime_), LOWORD(newTime_), &stored) &&
+            FileTimeToSystemTime(&stored, &time)) {
             FormatModified(time, line);
             SetDlgItemTextA(window_, IDC_NEW_DATE, line);
         }
@@ -95,19 +101,32 @@ protected:
 
     void OnCommand(int id, int) override {
         switch (id) {
-        case IDC_REPLACE_YES: End(ReplaceYes); break;
-        case IDC_REPLACE_NO: End(ReplaceNo); break;
-        case IDC_REPLACE_YES_ALL: End(ReplaceYesToAll); break;
-        case IDC_REPLACE_RENAME: End(ReplaceRename); break;
+        case IDC_REPLACE_YES:
+            End(ReplaceYes);
+            break;
+        case IDC_REPLACE_NO:
+            End(ReplaceNo);
+            break;
+        case IDC_REPLACE_YES_ALL:
+            End(ReplaceYesToAll);
+            break;
+        case IDC_REPLACE_RENAME:
+            End(ReplaceRename);
+            break;
         case IDC_REPLACE_CANCEL:
-        case IDCANCEL: End(ReplaceCancel); break;
-        case IDC_REPLACE_NO_ALL: End(ReplaceNoToAll); break;
+        case IDCANCEL:
+            End(ReplaceCancel);
+            break;
+        case IDC_REPLACE_NO_ALL:
+            End(ReplaceNoToAll);
+            break;
         }
     }
 
 private:
     void SetIcon(int id) {
-        if (icon_.Valid()) SendDlgItemMessageA(window_, id, STM_SETICON, reinterpret_cast<WPARAM>(icon_.Get()), 0);
+        if (icon_.Valid())
+            SendDlgItemMessageA(window_, id, STM_SETICON, reinterpret_cast<WPARAM>(icon_.Get()), 0);
     }
 
     const char* fileName_;

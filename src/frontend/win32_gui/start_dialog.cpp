@@ -14,8 +14,8 @@
 
 namespace {
 
-const DWORD kRichEditStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE |
-                             ES_AUTOVSCROLL | ES_READONLY;
+const DWORD kRichEditStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP |
+                             ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY;
 const LPARAM kLogTextLimit = 0x400000;
 
 }  // namespace
@@ -26,7 +26,8 @@ INT_PTR StartDialog::OnInitDialog() {
     if (moduleResources.icon != nullptr)
         SendMessageA(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(moduleResources.icon));
     if (moduleResources.smallIcon != nullptr)
-        SendMessageA(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(moduleResources.smallIcon));
+        SendMessageA(window_, WM_SETICON, ICON_SMALL,
+                     reinterpret_cast<LPARAM>(moduleResources.smallIcon));
     ShowPanelBitmap(Item(IDC_START_BITMAP));
     ReplaceTextAreaWithRichEdit();
 
@@ -64,9 +65,10 @@ void StartDialog::ReplaceTextAreaWithRichEdit() {
     MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&area), 2);
     // Child windows keep their id where top-level windows keep a menu.
     SetWindowLongPtrA(old, GWLP_ID, 0);
-    HWND rich = CreateWindowExA(0, "RichEdit", "", kRichEditStyle, area.left, area.top, area.right - area.left + 1,
-                                area.bottom - area.top + 1, window_, reinterpret_cast<HMENU>(IDC_TEXT_AREA),
-                                moduleResources.instance, nullptr);
+    HWND rich =
+        CreateWindowExA(0, "RichEdit", "", kRichEditStyle, area.left, area.top,
+                        area.right - area.left + 1, area.bottom - area.top + 1, window_,
+                        reinterpret_cast<HMENU>(IDC_TEXT_AREA), moduleResources.instance, nullptr);
     if (rich == nullptr) {
         SetWindowLongPtrA(old, GWLP_ID, IDC_TEXT_AREA);  // the plain box serves as text area
         return;
@@ -86,7 +88,8 @@ void StartDialog::ShowDefaultText() {
         StrCat(text, " ");
         StrCat(text, MessageText(id));
     }
-    if (startTextViewer != nullptr) startTextViewer->ShowHtmlText(moduleResources.instance, StartTextArea(), text);
+    if (startTextViewer != nullptr)
+        startTextViewer->ShowHtmlText(moduleResources.instance, StartTextArea(), text);
 }
 
 RunFrontEnd StartDialog::FrontEnd() {

@@ -22,7 +22,12 @@ bool browserUnusable = false;
 }  // namespace
 
 TextViewer::TextViewer()
-    : instance(nullptr), window(nullptr), site(nullptr), browser(nullptr), text(nullptr), oleStarted(false),
+    : instance(nullptr),
+      window(nullptr),
+      site(nullptr),
+      browser(nullptr),
+      text(nullptr),
+      oleStarted(false),
       pageShown(false) {}
 
 TextViewer::~TextViewer() {
@@ -72,8 +77,9 @@ void TextViewer::ShowInBrowser(HWND control) {
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&area), 2);
 
     Hide();
-    HWND created = CreateWindowExA(0, kViewerClass, "", WS_CHILD, area.left + 1, area.top, area.right - area.left - 2,
-                                   area.bottom - area.top, parent, nullptr, instance, this);
+    HWND created = CreateWindowExA(0, kViewerClass, "", WS_CHILD, area.left + 1, area.top,
+                                   area.right - area.left - 2, area.bottom - area.top, parent,
+                                   nullptr, instance, this);
     if (created != nullptr) {
         ShowWindow(created, SW_SHOW);
         UpdateWindow(created);
@@ -96,7 +102,8 @@ void TextViewer::ShowPlainText(HWND control) {
     MemFree(page);
 }
 
-LRESULT CALLBACK TextViewer::WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK TextViewer::WindowProcedure(HWND hwnd, UINT message, WPARAM wParam,
+                                             LPARAM lParam) {
     TextViewer* viewer = reinterpret_cast<TextViewer*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
     switch (message) {
     case WM_NCCREATE:
@@ -133,8 +140,8 @@ void TextViewer::CreateBrowser(HWND viewerWindow) {
 
     CLSID browserClass;
     if (SUCCEEDED(CLSIDFromString(const_cast<LPOLESTR>(L"Shell.Explorer"), &browserClass)))
-        CoCreateInstance(browserClass, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IUnknown,
-                         reinterpret_cast<void**>(&site->control));
+        CoCreateInstance(browserClass, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
+                         IID_IUnknown, reinterpret_cast<void**>(&site->control));
     if (site->control == nullptr) {
         browserUnusable = true;
         return;
@@ -144,13 +151,17 @@ void TextViewer::CreateBrowser(HWND viewerWindow) {
     if (SUCCEEDED(site->control->QueryInterface(IID_IOleObject, object.ReceiveVoid())) && object) {
         object->SetClientSite(static_cast<IOleClientSite*>(site));
         ComPtr<IPersistStreamInit> persist;
-        if (SUCCEEDED(site->control->QueryInterface(IID_IPersistStreamInit, persist.ReceiveVoid())) && persist)
+        if (SUCCEEDED(
+                site->control->QueryInterface(IID_IPersistStreamInit, persist.ReceiveVoid())) &&
+            persist)
             persist->InitNew();
         const LONG verbs[] = {OLEIVERB_INPLACEACTIVATE, OLEIVERB_SHOW, OLEIVERB_UIACTIVATE};
         for (LONG verb : verbs)
-            object->DoVerb(verb, nullptr, static_cast<IOleClientSite*>(site), 0, viewerWindow, &site->bounds);
+            object->DoVerb(verb, nullptr, static_cast<IOleClientSite*>(site), 0, viewerWindow,
+                           &site->bounds);
     }
-    if (FAILED(site->control->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&browser))) ||
+    if (FAILED(
+            site->control->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&browser))) ||
         browser == nullptr) {
         browser = nullptr;
         browserUnusable = true;
@@ -163,7 +174,9 @@ void TextViewer::CreateBrowser(HWND viewerWindow) {
 void TextViewer::Resize(int width, int height) {
     if (site == nullptr || site->control == nullptr) return;
     ComPtr<IOleInPlaceObject> inPlace;
-    if (FAILED(site->control->QueryInterface(IID_IOleInPlaceObject, inPlace.ReceiveVoid())) || !inPlace) return;
+    if (FAILED(site->control->QueryInterface(IID_IOleInPlaceObject, inPlace.ReceiveVoid())) ||
+        !inPlace)
+        return;
     RECT place = {0, 0, width, height};
     site->bounds = place;
     inPlace->SetObjectRects(&place, &place);
@@ -177,12 +190,15 @@ void TextViewer::ReleaseBrowser() {
     if (site == nullptr) return;
     if (site->control != nullptr) {
         ComPtr<IOleObject> object;
-        if (SUCCEEDED(site->control->QueryInterface(IID_IOleObject, object.ReceiveVoid())) && object) {
+        if (SUCCEEDED(site->control->QueryInterface(IID_IOleObject, object.ReceiveVoid())) &&
+            object) {
             object->Close(OLECLOSE_NOSAVE);
             object->SetClientSite(nullptr);
         }
         ComPtr<IOleInPlaceObject> inPlace;
-        if (SUCCEEDED(site->control->QueryInterface(IID_IOleInPlaceObject, inPlace.ReceiveVoid())) && inPlace) {
+        if (SUCCEEDED(
+                site->control->QueryInterface(IID_IOleInPlaceObject, inPlace.ReceiveVoid())) &&
+            inPlace) {
             inPlace->UIDeactivate();
             inPlace->InPlaceDeactivate();
         }

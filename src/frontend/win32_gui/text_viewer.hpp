@@ -32,7 +32,8 @@ public:
     bool pageShown;
 
 private:
-    static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam,
+                                            LPARAM lParam);
     // Lays a new viewer window with its browser over control and loads the page;
     // pageShown tells whether that worked.
     void ShowInBrowser(HWND control);

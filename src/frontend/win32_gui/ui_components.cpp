@@ -31,11 +31,13 @@ HWND StartTextArea() {
 
 void ShowPanelBitmap(HWND control) {
     if (control != nullptr && moduleResources.bitmap != nullptr)
-        SendMessageA(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(moduleResources.bitmap));
+        SendMessageA(control, STM_SETIMAGE, IMAGE_BITMAP,
+                     reinterpret_cast<LPARAM>(moduleResources.bitmap));
 }
 
 INT_PTR PanelBackground(HWND dialog, int bitmapId, LPARAM control) {
-    if (moduleResources.panelBrush == nullptr || reinterpret_cast<HWND>(control) != GetDlgItem(dialog, bitmapId))
+    if (moduleResources.panelBrush == nullptr ||
+        reinterpret_cast<HWND>(control) != GetDlgItem(dialog, bitmapId))
         return 0;
     return reinterpret_cast<INT_PTR>(moduleResources.panelBrush);
 }

@@ -25,10 +25,8 @@ struct Text {
 
     ~Text() { MemFree(data); }
 
-    void Add(char c)
-    {
-        if (broken)
-            return;
+    void Add(char c) {
+        if (broken) return;
         if (length + 2 > capacity) {
             size_t grown = capacity < 256 ? 512 : capacity * 2;
             char* bigger = static_cast<char*>(MemRealloc(data, grown));
@@ -42,16 +40,13 @@ struct Text {
         data[length++] = c;
         data[length] = 0;
     }
-    void Add(const char* s)
-    {
-        while (*s != 0)
-            Add(*s++);
+    void Add(const char* s) {
+        while (*s != 0) Add(*s++);
     }
 };
 
 // A string value of a desktop entry: control characters cannot end the line.
-void AddValue(Text* out, const char* value)
-{
+void AddValue(Text* out, const char* value) {
     for (const char* p = value; *p != 0; p++) {
         unsigned char c = static_cast<unsigned char>(*p);
         if (c == '\\')
@@ -71,8 +66,7 @@ void AddValue(Text* out, const char* value)
 
 // One argument of the Exec key: always quoted, with the characters the key reserves
 // escaped, then escaped again as a string value; "%" is doubled (field codes).
-void AddExecArgument(Text* out, const char* argument)
-{
+void AddExecArgument(Text* out, const char* argument) {
     out->Add('"');
     for (const char* p = argument; *p != 0; p++) {
         unsigned char c = static_cast<unsigned char>(*p);
@@ -93,13 +87,10 @@ void AddExecArgument(Text* out, const char* argument)
     out->Add('"');
 }
 
-
-bool WriteAll(const char* path, const Text& text)
-{
+bool WriteAll(const char* path, const Text& text) {
     int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0755);
-    if (fd < 0)
-        return false;
-    fchmod(fd, 0755); // desktops start only trusted (executable) entries
+    if (fd < 0) return false;
+    fchmod(fd, 0755);  // desktops start only trusted (executable) entries
     size_t written = 0;
     while (written < text.length) {
         ssize_t n = write(fd, text.data + written, text.length - written);
@@ -112,11 +103,10 @@ bool WriteAll(const char* path, const Text& text)
     return close(fd) == 0;
 }
 
-} // namespace
+}  // namespace
 
-bool SaveShellLink(const char* target, const char* description, const char* fileName, const char* arguments,
-                   const char* icon)
-{
+bool SaveShellLink(const char* target, const char* description, const char* fileName,
+                   const char* arguments, const char* icon) {
     static char entryPath[kNameBufferSize + 16];
     static char targetPath[kSystemPathSize];
     static char workPath[kSystemPathSize];
@@ -127,18 +117,17 @@ bool SaveShellLink(const char* target, const char* description, const char* file
     // "<name>.lnk" is the Windows form; the desktop wants "<name>.desktop".
     StrCopyBounded(entryPath, fileName, kNameBufferSize);
     char* extension = ExtensionOf(entryPath);
-    if (extension != nullptr && ExtEquals(entryPath, "lnk"))
-        *extension = 0;
+    if (extension != nullptr && ExtEquals(entryPath, "lnk")) *extension = 0;
     StrCopyBounded(name, NameOfPath(entryPath), sizeof(name));
     StrCat(entryPath, ".desktop");
 
     static char entrySystemPath[kSystemPathSize];
-    if (!SystemPath(entryPath, nullptr, false, entrySystemPath) || !SystemPath(target, nullptr, false, targetPath))
+    if (!SystemPath(entryPath, nullptr, false, entrySystemPath) ||
+        !SystemPath(target, nullptr, false, targetPath))
         return false;
     StrCopyBounded(folder, target, sizeof(folder));
     RemoveName(folder);
-    if (!SystemPath(folder, nullptr, false, workPath))
-        return false;
+    if (!SystemPath(folder, nullptr, false, workPath)) return false;
 
     Text text;
     text.Add("[Desktop Entry]\nType=Application\nVersion=1.0\nName=");
@@ -150,14 +139,14 @@ bool SaveShellLink(const char* target, const char* description, const char* file
         text.Add('\n');
     }
     text.Add("Exec=");
-    if (!IsExecutableFile(targetPath) && !(MakeRunnable(targetPath) && IsExecutableFile(targetPath))) {
+    if (!IsExecutableFile(targetPath) &&
+        !(MakeRunnable(targetPath) && IsExecutableFile(targetPath))) {
         text.Add("xdg-open ");
     }
     AddExecArgument(&text, targetPath);
     if (arguments != nullptr) {
         ArgumentList list;
-        if (!SplitArguments(arguments, &list, 0))
-            return false;
+        if (!SplitArguments(arguments, &list, 0)) return false;
         for (int32_t i = 0; i < list.count; i++) {
             text.Add(' ');
             AddExecArgument(&text, list.items[i]);
@@ -175,8 +164,7 @@ bool SaveShellLink(const char* target, const char* description, const char* file
     static char iconName[kNameBufferSize];
     if (icon != nullptr) {
         StrCopyBounded(iconName, icon, sizeof(iconName));
-        if (FileExists(iconName, nullptr))
-            GetFullName(iconName, iconName);
+        if (FileExists(iconName, nullptr)) GetFullName(iconName, iconName);
     }
     if (icon != nullptr && SystemPath(iconName, nullptr, false, iconPath)) {
         text.Add("Icon=");
@@ -184,7 +172,6 @@ bool SaveShellLink(const char* target, const char* description, const char* file
         text.Add('\n');
     }
     text.Add("Terminal=false\n");
-    if (text.broken)
-        return false;
+    if (text.broken) return false;
     return WriteAll(entrySystemPath, text);
 }

@@ -11,10 +11,10 @@ struct DialogRecord {
     static const int32_t kMaxChoices = 16;
 
     char caption[kNameBufferSize];
-    char destination[kNameBufferSize];                 // the destination box's text
-    char choices[kMaxChoices][kNameBufferSize];        // the destination box's list; extras dropped
+    char destination[kNameBufferSize];           // the destination box's text
+    char choices[kMaxChoices][kNameBufferSize];  // the destination box's list; extras dropped
     int32_t choiceCount;
-    bool ended;                                  // EndDialogWith was called
+    bool ended;  // EndDialogWith was called
     int32_t endResult;
     bool hidden;
     // Answers a Yes/No question; null answers No (as a message box that cannot be shown).

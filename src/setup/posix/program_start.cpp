@@ -28,8 +28,7 @@ namespace {
 
 constexpr uint32_t PollStepMs = 10;
 
-void SleepMs(uint32_t milliseconds)
-{
+void SleepMs(uint32_t milliseconds) {
     struct timespec delay;
     delay.tv_sec = milliseconds / 1000;
     delay.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
@@ -37,42 +36,34 @@ void SleepMs(uint32_t milliseconds)
     }
 }
 
-bool HasSlash(const char* path)
-{
+bool HasSlash(const char* path) {
     for (; *path != 0; path++) {
-        if (*path == '/')
-            return true;
+        if (*path == '/') return true;
     }
     return false;
 }
 
-
 // Finds an executable named name in the folders of PATH; out gets its path.
-bool FindOnPath(const char* name, char* out, size_t size)
-{
+bool FindOnPath(const char* name, char* out, size_t size) {
     const char* path = getenv("PATH");
-    if (path == nullptr)
-        return false;
+    if (path == nullptr) return false;
     size_t nameLength = StrLen(name);
     while (*path != 0) {
         const char* end = path;
-        while (*end != 0 && *end != ':')
-            end++;
+        while (*end != 0 && *end != ':') end++;
         size_t folderLength = static_cast<size_t>(end - path);
         if (folderLength > 0 && folderLength + nameLength + 2 <= size) {
             MemCopy(out, path, folderLength);
             out[folderLength] = '/';
             MemCopy(out + folderLength + 1, name, nameLength + 1);
-            if (IsExecutableFile(out))
-                return true;
+            if (IsExecutableFile(out)) return true;
         }
         path = *end == ':' ? end + 1 : end;
     }
     return false;
 }
 
-bool Spawn(const char* program, char** argv, ProgramHandle* process)
-{
+bool Spawn(const char* program, char** argv, ProgramHandle* process) {
     pid_t pid = 0;
     int result = posix_spawn(&pid, program, nullptr, nullptr, argv, environ);
     if (result != 0) {
@@ -85,18 +76,17 @@ bool Spawn(const char* program, char** argv, ProgramHandle* process)
 
 bool TryStart(const ShellStart& start, ProgramHandle* process, bool* direct);
 
-} // namespace
+}  // namespace
 
-bool StartShellProgram(const ShellStart& start, ProgramHandle* process, bool* direct)
-{
+bool StartShellProgram(const ShellStart& start, ProgramHandle* process, bool* direct) {
     errno = 0;
-    if (TryStart(start, process, direct))
-        return true;
+    if (TryStart(start, process, direct)) return true;
     if (start.systemErrorUi) {
         // What the Windows shell shows in its own box: the name and the system's reason.
         int reason = errno != 0 ? errno : ENOENT;
         char text[FormatLimit];
-        FormatN(text, sizeof(text), MessageText(MsgCannotOpen), start.file != nullptr ? start.file : "");
+        FormatN(text, sizeof(text), MessageText(MsgCannotOpen),
+                start.file != nullptr ? start.file : "");
         LogError("%s: %s", text, strerror(reason));
     }
     return false;
@@ -104,8 +94,7 @@ bool StartShellProgram(const ShellStart& start, ProgramHandle* process, bool* di
 
 namespace {
 
-bool TryStart(const ShellStart& start, ProgramHandle* process, bool* direct)
-{
+bool TryStart(const ShellStart& start, ProgramHandle* process, bool* direct) {
     *process = 0;
     *direct = false;
     static char path[kSystemPathSize];
@@ -122,14 +111,15 @@ bool TryStart(const ShellStart& start, ProgramHandle* process, bool* direct)
         // The shell also finds "name.exe" for "name".
         StrCopy(path + length, ".exe");
         exists = stat(path, &info) == 0;
-        if (!exists)
-            path[length] = 0;
+        if (!exists) path[length] = 0;
     }
     const char* program = nullptr;
-    if (start.verb == nullptr && exists && (IsExecutableFile(path) || (MakeRunnable(path) && IsExecutableFile(path))))
+    if (start.verb == nullptr && exists &&
+        (IsExecutableFile(path) || (MakeRunnable(path) && IsExecutableFile(path))))
         program = path;
-    else if (start.verb == nullptr && !exists && !HasSlash(path) && FindOnPath(path, found, sizeof(found)))
-        program = found; // a bare name, as the shell finds it on the search path
+    else if (start.verb == nullptr && !exists && !HasSlash(path) &&
+             FindOnPath(path, found, sizeof(found)))
+        program = found;  // a bare name, as the shell finds it on the search path
 
     if (program != nullptr) {
         ArgumentList arguments;
@@ -166,33 +156,27 @@ bool TryStart(const ShellStart& start, ProgramHandle* process, bool* direct)
     return Spawn(opener, argv, process);
 }
 
-} // namespace
+}  // namespace
 
-void WaitProgramIdle(ProgramHandle, uint32_t)
-{
+void WaitProgramIdle(ProgramHandle, uint32_t) {
     // Nothing like an input-idle state here; the wait loop follows at once.
 }
 
-bool ProgramStillRunning(ProgramHandle process, uint32_t milliseconds)
-{
-    if (process <= 0)
-        return false;
+bool ProgramStillRunning(ProgramHandle process, uint32_t milliseconds) {
+    if (process <= 0) return false;
     pid_t pid = static_cast<pid_t>(process);
     uint32_t waited = 0;
     for (;;) {
         int status = 0;
         pid_t result = waitpid(pid, &status, WNOHANG);
-        if (result == pid || (result < 0 && errno != EINTR))
-            return false;
-        if (waited >= milliseconds)
-            return true;
+        if (result == pid || (result < 0 && errno != EINTR)) return false;
+        if (waited >= milliseconds) return true;
         SleepMs(PollStepMs);
         waited += PollStepMs;
     }
 }
 
-void CloseProgram(ProgramHandle process)
-{
+void CloseProgram(ProgramHandle process) {
     // Reap a program that has ended; one still running goes on by itself.
     if (process > 0) {
         int status = 0;
@@ -200,39 +184,27 @@ void CloseProgram(ProgramHandle process)
     }
 }
 
-void PauseMilliseconds(uint32_t milliseconds)
-{
-    SleepMs(milliseconds);
-}
+void PauseMilliseconds(uint32_t milliseconds) { SleepMs(milliseconds); }
 
-bool ReadProgramFilesFolder(char* out, uint32_t size)
-{
+bool ReadProgramFilesFolder(char* out, uint32_t size) {
     // Programs for everyone go to /opt; a user installs below the home folder.
     const char* folder = "/opt";
     const char* home = getenv("HOME");
     const char* suffix = "";
     if (geteuid() != 0) {
-        if (home == nullptr || home[0] != '/')
-            return false;
+        if (home == nullptr || home[0] != '/') return false;
         folder = home;
         suffix = "/.local/opt";
     }
     size_t folderLength = StrLen(folder);
     size_t suffixLength = StrLen(suffix);
-    if (size == 0 || folderLength + suffixLength + 1 > size)
-        return false;
+    if (size == 0 || folderLength + suffixLength + 1 > size) return false;
     MemCopy(out, folder, folderLength);
     MemCopy(out + folderLength, suffix, suffixLength + 1);
     ToModuleSeparators(out);
     return true;
 }
 
-bool SlashStartsParameters()
-{
-    return false;
-}
+bool SlashStartsParameters() { return false; }
 
-bool IsHostAbsolutePath(const char* path)
-{
-    return path[0] == '/';
-}
+bool IsHostAbsolutePath(const char* path) { return path[0] == '/'; }

@@ -11,36 +11,28 @@
 namespace {
 
 // Joins base (an absolute folder from the environment) and a relative tail into out.
-bool Join(const char* base, const char* tail, char* out, size_t size)
-{
-    if (base == nullptr || base[0] != '/')
-        return false;
+bool Join(const char* base, const char* tail, char* out, size_t size) {
+    if (base == nullptr || base[0] != '/') return false;
     size_t baseLength = StrLen(base);
-    while (baseLength > 1 && base[baseLength - 1] == '/')
-        baseLength--;
+    while (baseLength > 1 && base[baseLength - 1] == '/') baseLength--;
     size_t tailLength = StrLen(tail);
-    if (baseLength + 1 + tailLength + 1 > size)
-        return false;
+    if (baseLength + 1 + tailLength + 1 > size) return false;
     MemCopy(out, base, baseLength);
     out[baseLength] = '/';
     MemCopy(out + baseLength + 1, tail, tailLength + 1);
-    if (tailLength == 0)
-        out[baseLength] = 0;
+    if (tailLength == 0) out[baseLength] = 0;
     return true;
 }
 
 // $XDG_<name> when it is absolute, else $HOME/<fallback>.
-bool XdgFolder(const char* variable, const char* fallback, char* out, size_t size)
-{
+bool XdgFolder(const char* variable, const char* fallback, char* out, size_t size) {
     const char* value = getenv(variable);
-    if (value != nullptr && value[0] == '/')
-        return Join(value, "", out, size);
+    if (value != nullptr && value[0] == '/') return Join(value, "", out, size);
     return Join(getenv("HOME"), fallback, out, size);
 }
 
 // The desktop as named in user-dirs.dirs (XDG_DESKTOP_DIR="$HOME/Desktop"), else ~/Desktop.
-bool DesktopFolder(char* out, size_t size)
-{
+bool DesktopFolder(char* out, size_t size) {
     char config[kNameBufferSize];
     char dirsFile[kNameBufferSize];
     const char* home = getenv("HOME");
@@ -57,8 +49,7 @@ bool DesktopFolder(char* out, size_t size)
                 if (StrEqualN(line, key, sizeof(key) - 1)) {
                     const char* value = line + sizeof(key) - 1;
                     const char* end = value;
-                    while (*end != 0 && *end != '"' && *end != '\n')
-                        end++;
+                    while (*end != 0 && *end != '"' && *end != '\n') end++;
                     char entry[kNameBufferSize];
                     size_t length = static_cast<size_t>(end - value);
                     if (length < sizeof(entry)) {
@@ -66,24 +57,20 @@ bool DesktopFolder(char* out, size_t size)
                         entry[length] = 0;
                         if (StrEqualN(entry, "$HOME/", 6) && Join(home, entry + 6, out, size))
                             return true;
-                        if (entry[0] == '/' && Join(entry, "", out, size))
-                            return true;
+                        if (entry[0] == '/' && Join(entry, "", out, size)) return true;
                     }
                 }
-                while (*line != 0 && *line != '\n')
-                    line++;
-                if (*line == '\n')
-                    line++;
+                while (*line != 0 && *line != '\n') line++;
+                if (*line == '\n') line++;
             }
         }
     }
     return Join(home, "Desktop", out, size);
 }
 
-} // namespace
+}  // namespace
 
-void GetSpecialFolder(int32_t csidl, char* out)
-{
+void GetSpecialFolder(int32_t csidl, char* out) {
     out[0] = 0;
     bool found = false;
     switch (csidl) {
@@ -94,23 +81,20 @@ void GetSpecialFolder(int32_t csidl, char* out)
     case CsidlStartMenu:
         found = XdgFolder("XDG_DATA_HOME", ".local/share", out, kNameBufferSize) &&
                 StrLen(out) + 14 < kNameBufferSize;
-        if (found)
-            StrCat(out, "/applications");
+        if (found) StrCat(out, "/applications");
         break;
     case CsidlStartup:
-        found = XdgFolder("XDG_CONFIG_HOME", ".config", out, kNameBufferSize) && StrLen(out) + 11 < kNameBufferSize;
-        if (found)
-            StrCat(out, "/autostart");
+        found = XdgFolder("XDG_CONFIG_HOME", ".config", out, kNameBufferSize) &&
+                StrLen(out) + 11 < kNameBufferSize;
+        if (found) StrCat(out, "/autostart");
         break;
     default:
         break;
     }
-    if (!found)
-        out[0] = 0;
+    if (!found) out[0] = 0;
     ToModuleSeparators(out);
 }
 
-void NotifyFolderChanged(const char*)
-{
+void NotifyFolderChanged(const char*) {
     // Desktops watch their folders themselves.
 }

@@ -14,19 +14,20 @@
 namespace {
 
 // Defined here so that the module needs no GUID library.
-const GUID ClsidShellLink = {0x00021401, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-const GUID IidShellLinkA = {0x000214EE, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-const GUID IidPersistFile = {0x0000010B, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+const GUID ClsidShellLink = {
+    0x00021401, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+const GUID IidShellLinkA = {
+    0x000214EE, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+const GUID IidPersistFile = {
+    0x0000010B, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 // Releases a COM interface when the scope ends.
 template <class T>
 class ComRef {
 public:
     ComRef() = default;
-    ~ComRef()
-    {
-        if (pointer != nullptr)
-            pointer->Release();
+    ~ComRef() {
+        if (pointer != nullptr) pointer->Release();
     }
     ComRef(const ComRef&) = delete;
     ComRef& operator=(const ComRef&) = delete;
@@ -35,61 +36,50 @@ public:
     T* pointer = nullptr;
 };
 
-bool SaveLink(const char* target, const char* description, const char* fileName, const char* arguments,
-              const char* icon)
-{
+bool SaveLink(const char* target, const char* description, const char* fileName,
+              const char* arguments, const char* icon) {
     ComRef<IShellLinkA> link;
-    if (FAILED(CoCreateInstance(ClsidShellLink, nullptr, CLSCTX_INPROC_SERVER, IidShellLinkA, link.Out())))
+    if (FAILED(CoCreateInstance(ClsidShellLink, nullptr, CLSCTX_INPROC_SERVER, IidShellLinkA,
+                                link.Out())))
         return false;
     link->SetPath(target);
-    if (description != nullptr)
-        link->SetDescription(description);
-    if (icon != nullptr)
-        link->SetIconLocation(icon, 0);
-    if (arguments != nullptr)
-        link->SetArguments(arguments);
+    if (description != nullptr) link->SetDescription(description);
+    if (icon != nullptr) link->SetIconLocation(icon, 0);
+    if (arguments != nullptr) link->SetArguments(arguments);
     char folder[kNameBufferSize];
     StrCopyBounded(folder, target, sizeof(folder));
     RemoveName(folder);
-    if (folder[0] != 0)
-        link->SetWorkingDirectory(folder);
+    if (folder[0] != 0) link->SetWorkingDirectory(folder);
 
     ComRef<IPersistFile> file;
-    if (FAILED(link->QueryInterface(IidPersistFile, file.Out())))
-        return false;
+    if (FAILED(link->QueryInterface(IidPersistFile, file.Out()))) return false;
     WCHAR wideName[MAX_PATH];
-    if (MultiByteToWideChar(CP_ACP, 0, fileName, -1, wideName, MAX_PATH) == 0)
-        return false;
+    if (MultiByteToWideChar(CP_ACP, 0, fileName, -1, wideName, MAX_PATH) == 0) return false;
     return SUCCEEDED(file->Save(wideName, TRUE));
 }
 
-} // namespace
+}  // namespace
 
-bool SaveShellLink(const char* target, const char* description, const char* fileName, const char* arguments,
-                   const char* icon)
-{
+bool SaveShellLink(const char* target, const char* description, const char* fileName,
+                   const char* arguments, const char* icon) {
     OleInitialize(nullptr);
     bool saved = SaveLink(target, description, fileName, arguments, icon);
     OleUninitialize();
     return saved;
 }
 
-void GetSpecialFolder(int32_t csidl, char* out)
-{
+void GetSpecialFolder(int32_t csidl, char* out) {
     out[0] = 0;
     IMalloc* allocator = nullptr;
-    if (FAILED(SHGetMalloc(&allocator)))
-        return;
+    if (FAILED(SHGetMalloc(&allocator))) return;
     LPITEMIDLIST items = nullptr;
     if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, csidl, &items)) && items != nullptr) {
-        if (!SHGetPathFromIDListA(items, out))
-            out[0] = 0;
+        if (!SHGetPathFromIDListA(items, out)) out[0] = 0;
         allocator->Free(items);
     }
     allocator->Release();
 }
 
-void NotifyFolderChanged(const char* folder)
-{
+void NotifyFolderChanged(const char* folder) {
     SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATHA, folder, nullptr);
 }

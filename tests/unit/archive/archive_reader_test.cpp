@@ -22,7 +22,8 @@ TEST_F(ArchiveReaderTest, FindsTheSignatureAtTheStartAndInsideTheSearchWindow) {
     struct Case {
         size_t offset;
         bool found;
-    } cases[] = {{0, true}, {3, false}, {6, false}, {7, true}, {100864, true}, {524272, true}, {524273, false}};
+    } cases[] = {{0, true},      {3, false},     {6, false},     {7, true},
+                 {100864, true}, {524272, true}, {524273, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.offset);
         ResetUi();
@@ -50,7 +51,8 @@ TEST_F(ArchiveReaderTest, AFileShorterThanTheSignatureIsNoArchive) {
 TEST_F(ArchiveReaderTest, AWrongMainHeaderCheckIsToleratedOnlyWhenAskedTo) {
     Block main = MainBlock();
     main.spoilCheck = true;
-    Bytes bytes = Join({Signature(), Build(main), Build(EntryBlock(FileEntry("a", "x"))), Build(EndOfArchive())});
+    Bytes bytes = Join(
+        {Signature(), Build(main), Build(EntryBlock(FileEntry("a", "x"))), Build(EndOfArchive())});
     std::string path = WriteFile("badmain.quz", bytes);
     {
         ArchiveFile archive;
@@ -122,10 +124,11 @@ std::vector<DamagedChain> DamagedChains() {
     }
     Entry claiming = FileEntry("a", "");
     claiming.packedSize = 5000;  // but no data follows
-    cases.push_back({"a block that claims data beyond the file", ChainOf({Build(EntryBlock(claiming))}), 1,
-                     "Unexpected end of archive", 1, false});
-    cases.push_back({"no end block: a quiet end", ChainOf({Build(EntryBlock(FileEntry("a", "x")))}), 1, nullptr, 0,
+    cases.push_back({"a block that claims data beyond the file",
+                     ChainOf({Build(EntryBlock(claiming))}), 1, "Unexpected end of archive", 1,
                      false});
+    cases.push_back({"no end block: a quiet end", ChainOf({Build(EntryBlock(FileEntry("a", "x")))}),
+                     1, nullptr, 0, false});
     return cases;
 }
 
@@ -158,7 +161,8 @@ TEST_F(ArchiveReaderTest, AnUnknownBlockWithADataSizeIsSkippedWithItsData) {
     Put32(unknown.body, 100);
     unknown.data = Bytes(100, 0xEE);
     ArchiveFile archive;
-    std::string path = WriteFile("unknown.quz", SimpleArchive({unknown, EntryBlock(FileEntry("after", "y"))}));
+    std::string path =
+        WriteFile("unknown.quz", SimpleArchive({unknown, EntryBlock(FileEntry("after", "y"))}));
     ASSERT_TRUE(archive.OpenAndLocate(path.c_str(), nullptr));
     EXPECT_EQ(11, archive.ReadBlockHeader());
     EXPECT_EQ(0x55u, archive.currentType);
@@ -188,9 +192,11 @@ TEST_F(ArchiveReaderTest, AServiceHeaderWithAWrongCheckIsNamedWithQuestionMarks)
     Block bad = EntryBlock(ServiceEntry("CMT", Bytes{'x'}));
     bad.spoilCheck = true;
     ArchiveFile archive;
-    std::string path = WriteFile("badcmt.quz", SimpleArchive({EntryBlock(FileEntry("a", "b")), bad}));
+    std::string path =
+        WriteFile("badcmt.quz", SimpleArchive({EntryBlock(FileEntry("a", "b")), bad}));
     ASSERT_TRUE(archive.OpenAndLocate(path.c_str(), nullptr));
-    EXPECT_EQ(BlockType::Service, archive.FindBlockOfType(BlockType::Service) > 0 ? archive.currentType : 0u);
+    EXPECT_EQ(BlockType::Service,
+              archive.FindBlockOfType(BlockType::Service) > 0 ? archive.currentType : 0u);
     EXPECT_STREQ("CMT- ???", archive.serviceHeader.name);
     EXPECT_TRUE(HasError("The file \"CMT- ???\" header is corrupt"));
 }
@@ -217,7 +223,8 @@ TEST_F(ArchiveReaderTest, SizesOf64BitsAndTheUnknownSize) {
     Entry unknown = FileEntry("unknown", "");
     unknown.unpackedSize = 0xFFFFFFFF;
     ArchiveFile archive;
-    std::string path = WriteFile("sizes.quz", SimpleArchive({EntryBlock(large), EntryBlock(unknown)}));
+    std::string path =
+        WriteFile("sizes.quz", SimpleArchive({EntryBlock(large), EntryBlock(unknown)}));
     ASSERT_TRUE(archive.OpenAndLocate(path.c_str(), nullptr));
     ASSERT_GT(archive.ReadBlockHeader(), 0);
     EXPECT_EQ(0x200000005ull, archive.fileHeader.totalUnpackedSize);
@@ -272,7 +279,7 @@ TEST_F(ArchiveReaderTest, TheTimeExtensionAddsRemaindersAndFurtherTimes) {
     Put16(ext, 0xF000 | 0x0900 | 0x0000 | 0x0008);
     Put8(ext, 0x01);
     Put8(ext, 0x02);
-    Put8(ext, 0x03);  // remainder 0x030201
+    Put8(ext, 0x03);         // remainder 0x030201
     Put32(ext, 0x30217C00);  // creation 2004-01-01 15:32:00
     Put8(ext, 0x7F);         // remainder 0x7F0000
     Put32(ext, 0x28210000);  // archiving 2000-01-01 00:00:00
@@ -312,7 +319,8 @@ TEST_F(ArchiveReaderTest, FieldsBeyondTheHeaderAreNeverUsed) {
 }
 
 TEST_F(ArchiveReaderTest, EndBlockFieldsAreReadInTheirOrder) {
-    Bytes bytes = Join({Signature(), Build(MainBlock()), Build(EndOfArchive(0x0001 | 0x0002 | 0x0008))});
+    Bytes bytes =
+        Join({Signature(), Build(MainBlock()), Build(EndOfArchive(0x0001 | 0x0002 | 0x0008))});
     ArchiveFile archive;
     std::string path = WriteFile("end.quz", bytes);
     ASSERT_TRUE(archive.OpenAndLocate(path.c_str(), nullptr));
@@ -342,8 +350,9 @@ TEST_F(ArchiveReaderTest, OnlyLeadingCommentBlocksCount) {
 }
 
 TEST_F(ArchiveReaderTest, SearchesPassOverOtherBlocks) {
-    Bytes bytes = SimpleArchive({EntryBlock(FileEntry("a", "b")), EntryBlock(ServiceEntry("ACL", Bytes{1})),
-                                 EntryBlock(FileEntry("c", "d")), EntryBlock(ServiceEntry("STM", Bytes{2}))});
+    Bytes bytes =
+        SimpleArchive({EntryBlock(FileEntry("a", "b")), EntryBlock(ServiceEntry("ACL", Bytes{1})),
+                       EntryBlock(FileEntry("c", "d")), EntryBlock(ServiceEntry("STM", Bytes{2}))});
     std::string path = WriteFile("search.quz", bytes);
     {
         ArchiveFile archive;
@@ -377,13 +386,13 @@ TEST_F(ArchiveReaderTest, FoldersLabelsAndAttributes) {
         bool label;
         uint32_t normalised;
     } cases[] = {
-        {0x00E0, 2, 29, 0x10, true, false, 0x10},   // folder flags
-        {0x0060, 2, 29, 0x10, false, false, 0x10},  // not all three bits
-        {0x0000, 2, 15, 0x10, true, false, 0x10},   // old version: the folder attribute decides
-        {0x0000, 0, 29, 0x08, false, true, 0x08},   // volume label
-        {0x0000, 3, 29, 0x1FF, false, false, 0x20}, // other systems: file
-        {0x00E0, 3, 29, 0x41ED, true, false, 0x10}, // other systems: folder
-        {0x0000, 6, 29, 0x08, false, false, 0x20},  // normalised while reading
+        {0x00E0, 2, 29, 0x10, true, false, 0x10},    // folder flags
+        {0x0060, 2, 29, 0x10, false, false, 0x10},   // not all three bits
+        {0x0000, 2, 15, 0x10, true, false, 0x10},    // old version: the folder attribute decides
+        {0x0000, 0, 29, 0x08, false, true, 0x08},    // volume label
+        {0x0000, 3, 29, 0x1FF, false, false, 0x20},  // other systems: file
+        {0x00E0, 3, 29, 0x41ED, true, false, 0x10},  // other systems: folder
+        {0x0000, 6, 29, 0x08, false, false, 0x20},   // normalised while reading
     };
     for (const Case& c : cases) {
         Entry entry = FileEntry("x", "", c.flags);
@@ -406,7 +415,8 @@ TEST_F(ArchiveReaderTest, ServiceExtraDataAndSalt) {
     entry.extraData = Bytes{':', 0, 'i', 0};
     entry.salt = Bytes{1, 2, 3, 4, 5, 6, 7, 8};
     ArchiveFile archive;
-    std::string path = WriteFile("extra.quz", SimpleArchive({EntryBlock(FileEntry("a", "")), EntryBlock(entry)}));
+    std::string path =
+        WriteFile("extra.quz", SimpleArchive({EntryBlock(FileEntry("a", "")), EntryBlock(entry)}));
     ASSERT_TRUE(archive.OpenAndLocate(path.c_str(), nullptr));
     ASSERT_GT(archive.FindServiceBlock("STM"), 0);
     ASSERT_EQ(4, archive.serviceHeader.extraDataSize);

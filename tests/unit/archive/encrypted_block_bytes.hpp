@@ -9,8 +9,8 @@
 #include "quzpack/encryption.hpp"
 #include "support/archive_bytes.hpp"
 
-inline archive_bytes::Bytes EncryptedHeaderBytes(archive_bytes::Block block, const std::string& password,
-                                                 uint8_t saltByte) {
+inline archive_bytes::Bytes EncryptedHeaderBytes(archive_bytes::Block block,
+                                                 const std::string& password, uint8_t saltByte) {
     block.data.clear();
     archive_bytes::Bytes header = archive_bytes::Build(block);
     header.resize((header.size() + 15) / 16 * 16, 0);

@@ -38,7 +38,8 @@ using EncryptedHeadersTest = ArchiveTest;
 TEST_F(EncryptedHeadersTest, HeadersDecryptAndTheDataFollowsTheLastUnit) {
     // A 40-byte header takes 8 bytes of salt and 48 of encrypted units.
     Entry entry = FileEntry("abcd.txt", "plain data");
-    std::string path = WriteFile("enc.quz", EncryptedArchive({EntryBlock(entry), EntryBlock(FileEntry("b", "2"))}));
+    std::string path = WriteFile(
+        "enc.quz", EncryptedArchive({EntryBlock(entry), EntryBlock(FileEntry("b", "2"))}));
     ArchiveFile archive;
     strcpy(archive.Password(), kPassword);
     ASSERT_TRUE(archive.OpenAndLocate(path.c_str(), nullptr));
@@ -61,7 +62,8 @@ TEST_F(EncryptedHeadersTest, HeadersDecryptAndTheDataFollowsTheLastUnit) {
 }
 
 TEST_F(EncryptedHeadersTest, ThePasswordIsAskedForOnce) {
-    std::string path = WriteFile("ask.quz", EncryptedArchive({EntryBlock(FileEntry("a", "1")), EntryBlock(FileEntry("b", "2"))}));
+    std::string path = WriteFile("ask.quz", EncryptedArchive({EntryBlock(FileEntry("a", "1")),
+                                                              EntryBlock(FileEntry("b", "2"))}));
     Recorder().AddPassword(kPassword);
     ArchiveFile archive;
     ASSERT_TRUE(archive.OpenAndLocate(path.c_str(), nullptr));
@@ -71,7 +73,8 @@ TEST_F(EncryptedHeadersTest, ThePasswordIsAskedForOnce) {
 }
 
 TEST_F(EncryptedHeadersTest, AWrongPasswordClosesTheArchive) {
-    std::string path = WriteFile("wrong.quz", EncryptedArchive({EntryBlock(FileEntry("a", "1"))}, "other"));
+    std::string path =
+        WriteFile("wrong.quz", EncryptedArchive({EntryBlock(FileEntry("a", "1"))}, "other"));
     ArchiveFile archive;
     strcpy(archive.Password(), kPassword);
     ASSERT_TRUE(archive.OpenAndLocate(path.c_str(), nullptr));
@@ -84,7 +87,8 @@ TEST_F(EncryptedHeadersTest, AWrongPasswordClosesTheArchive) {
 }
 
 TEST_F(EncryptedHeadersTest, ARefusedPromptEndsTheRun) {
-    std::string path = WriteFile("refused.quz", EncryptedArchive({EntryBlock(FileEntry("a", "1"))}));
+    std::string path =
+        WriteFile("refused.quz", EncryptedArchive({EntryBlock(FileEntry("a", "1"))}));
     EXPECT_EXIT(
         {
             Recorder().AddPasswordCancel();
@@ -97,15 +101,17 @@ TEST_F(EncryptedHeadersTest, ARefusedPromptEndsTheRun) {
 }
 
 TEST_F(EncryptedHeadersTest, AnEncryptedCommentHeaderIsFoundAndRead) {
-    std::string path = WriteFile("cmt.quz", EncryptedArchive({EntryBlock(ServiceEntry("CMT", Bytes{'S', '=', '1'})),
-                                                             EntryBlock(FileEntry("a", "1"))}));
+    std::string path = WriteFile(
+        "cmt.quz", EncryptedArchive({EntryBlock(ServiceEntry("CMT", Bytes{'S', '=', '1'})),
+                                     EntryBlock(FileEntry("a", "1"))}));
     ArchiveFile archive;
     strcpy(archive.Password(), kPassword);
     ASSERT_TRUE(archive.OpenAndLocate(path.c_str(), nullptr));
     EXPECT_TRUE(archive.hasComment);
     GrowArray<uint8_t> text;
     ASSERT_TRUE(LoadComment(archive, text, nullptr));
-    EXPECT_EQ("S=1", std::string(reinterpret_cast<char*>(text.data), static_cast<size_t>(text.count)));
+    EXPECT_EQ("S=1",
+              std::string(reinterpret_cast<char*>(text.data), static_cast<size_t>(text.count)));
 }
 
 // Service data encrypted like file data: padded to whole units under the block's salt.
@@ -133,7 +139,8 @@ TEST_F(EncryptedHeadersTest, EncryptedServiceDataNeedsAPasswordAtHandAndNeverAsk
         ASSERT_TRUE(archive.OpenAndLocate(path.c_str(), nullptr));
         GrowArray<uint8_t> text;
         ASSERT_TRUE(LoadComment(archive, text, nullptr));
-        EXPECT_EQ("Silent=1", std::string(reinterpret_cast<char*>(text.data), static_cast<size_t>(text.count)));
+        EXPECT_EQ("Silent=1",
+                  std::string(reinterpret_cast<char*>(text.data), static_cast<size_t>(text.count)));
     }
     {
         ArchiveFile archive;

@@ -10,11 +10,12 @@
 
 namespace {
 
-std::u16string Decode(const std::vector<uint8_t>& field, size_t narrowLength, int32_t destSize = 1024) {
+std::u16string Decode(const std::vector<uint8_t>& field, size_t narrowLength,
+                      int32_t destSize = 1024) {
     std::vector<wchar16> out(static_cast<size_t>(destSize), 0xFFFF);
     int32_t encoded = static_cast<int32_t>(field.size() - narrowLength - 1);
-    DecodeWideName(field.data(), static_cast<int32_t>(field.size()), field.data() + narrowLength + 1, encoded,
-                   out.data(), destSize);
+    DecodeWideName(field.data(), static_cast<int32_t>(field.size()),
+                   field.data() + narrowLength + 1, encoded, out.data(), destSize);
     std::u16string text;
     for (wchar16 unit : out) {
         if (unit == 0) break;
@@ -43,7 +44,10 @@ TEST(DecodeWideName, CodesOfTheCompactForm) {
         {"run with a correction in one block", "AB", {0x04, 0xC0, 0x80, 0x10}, u"\u0451\u0452"},
         {"single bytes, low and high block", "xy", {0x04, 0x10, 'a', 0x30}, u"a\u0430"},
         {"a full unit", "z", {0x00, 0x80, 0xAC, 0x20}, u"\u20AC"},
-        {"four codes share one flags byte", "", {0x00, 0x00, 'a', 'b', 'c', 'd', 0x00, 'e'}, u"abcde"},
+        {"four codes share one flags byte",
+         "",
+         {0x00, 0x00, 'a', 'b', 'c', 'd', 0x00, 'e'},
+         u"abcde"},
         {"a unit missing its high byte ends the text", "q", {0x00, 0x20, 'a', 0x80}, u"a"},
         {"a correction run without its byte ends the text", "q", {0x00, 0xC0, 0x80}, u""},
         {"only the high byte", "q", {0x05}, u""},
@@ -62,7 +66,8 @@ TEST(DecodeWideName, NeverReadsPastTheNameField) {
     std::vector<uint8_t> field = Field("abc", {0x00, 0xC0, 0x7F});
     std::vector<uint8_t> exact(field.begin(), field.end());
     std::vector<wchar16> out(1024);
-    DecodeWideName(exact.data(), static_cast<int32_t>(exact.size()), exact.data() + 4, 3, out.data(), 1024);
+    DecodeWideName(exact.data(), static_cast<int32_t>(exact.size()), exact.data() + 4, 3,
+                   out.data(), 1024);
     EXPECT_EQ('a', out[0]);
     EXPECT_EQ('c', out[2]);
     EXPECT_EQ(0, out[3]);
@@ -111,7 +116,8 @@ TEST(MakeExtractionNames, NamesStayInsideTheDestination) {
         SCOPED_TRACE(c.name);
         EntryHeader header;
         strcpy(header.name, c.name);
-        for (size_t i = 0; i <= c.wide.size(); ++i) header.wideName[i] = i < c.wide.size() ? c.wide[i] : 0;
+        for (size_t i = 0; i <= c.wide.size(); ++i)
+            header.wideName[i] = i < c.wide.size() ? c.wide[i] : 0;
         char narrow[1024];
         wchar16 wide[1024];
         MakeExtractionNames(header, narrow, wide);

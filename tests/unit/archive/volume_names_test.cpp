@@ -102,7 +102,7 @@ TEST(FindVolumeNumber, PositionOfTheLastDigitOfTheNumber) {
         {"setup.part1.exe", 10},
         {"name2.part1b.quz", 10},
         {"setup12b3.quz", 8},
-        {"vol.12a3.quz", 5},  // an earlier group after a dot of the name: it counts
+        {"vol.12a3.quz", 5},        // an earlier group after a dot of the name: it counts
         {"dir.x\\ab12c3.quz", 11},  // the dot is in the folder, not the name part
         {"nodigits.quz", 0},
         {"", 0},

@@ -16,8 +16,8 @@ class VolumeSwitchTest : public ArchiveTest {
 protected:
     // One volume holding one part of the file "big.bin". first/last say which flags
     // the part gets; more: the end block says a volume follows.
-    Bytes Volume(const std::string& part, bool first, bool last, uint32_t dataCrc, uint16_t mainFlags,
-                 std::vector<Block> before = {}) {
+    Bytes Volume(const std::string& part, bool first, bool last, uint32_t dataCrc,
+                 uint16_t mainFlags, std::vector<Block> before = {}) {
         uint16_t flags = static_cast<uint16_t>((first ? 0 : 0x0001) | (last ? 0 : 0x0002));
         Entry entry = FileEntry("big.bin", part, flags);
         entry.dataCrc = dataCrc;
@@ -29,7 +29,9 @@ protected:
         return out;
     }
 
-    static uint32_t Crc(const std::string& text) { return DataCrc(Bytes(text.begin(), text.end())); }
+    static uint32_t Crc(const std::string& text) {
+        return DataCrc(Bytes(text.begin(), text.end()));
+    }
 
     // Reads the current file's data as the extraction does: the pipe starts with the
     // first part and switches volumes inside its reads.
@@ -42,7 +44,10 @@ protected:
         pipe.continuesInNext = (archive.fileHeader.blockFlags & EntryFlag::ContinuesInNext) != 0;
         pipe.archiveLength = archive.Length();
         pipe.CopyStoredData(size);
-        return std::string(output.begin(), output.begin() + static_cast<long>(pipe.unpackedWritten < size ? pipe.unpackedWritten : size));
+        return std::string(
+            output.begin(),
+            output.begin() +
+                static_cast<long>(pipe.unpackedWritten < size ? pipe.unpackedWritten : size));
     }
 
     std::vector<uint8_t> output;
@@ -59,7 +64,8 @@ TEST_F(VolumeSwitchTest, AFileOverThreeVolumesArrivesAsOneStream) {
     ASSERT_TRUE(archive.OpenAndLocate(v1.c_str(), nullptr));
     ASSERT_GT(archive.ReadBlockHeader(), 0);
     DataPipe pipe;
-    std::string data = ReadSplitFile(archive, pipe, static_cast<int64_t>(a.size() + b.size() + c.size()));
+    std::string data =
+        ReadSplitFile(archive, pipe, static_cast<int64_t>(a.size() + b.size() + c.size()));
     EXPECT_EQ(a + b + c, data);
     EXPECT_EQ(archive.fileHeader.dataCrc, ~pipe.unpackedCrc);
     EXPECT_TRUE(ErrorLines().empty()) << Recorder().Dump();
@@ -69,7 +75,8 @@ TEST_F(VolumeSwitchTest, AFileOverThreeVolumesArrivesAsOneStream) {
 }
 
 TEST_F(VolumeSwitchTest, ADamagedPartIsReportedAndTheSwitchGoesOn) {
-    std::string v1 = WriteFile("setup.part1.quz", Volume(a, true, false, Crc(a) ^ 1, kNewNumbering));
+    std::string v1 =
+        WriteFile("setup.part1.quz", Volume(a, true, false, Crc(a) ^ 1, kNewNumbering));
     WriteFile("setup.part2.quz", Volume(b, false, true, Crc(a + b), kNewNumbering));
     ArchiveFile archive;
     ASSERT_TRUE(archive.OpenAndLocate(v1.c_str(), nullptr));
@@ -113,7 +120,8 @@ TEST_F(VolumeSwitchTest, TheOtherSchemeIsTriedWithoutAsking) {
 
 TEST_F(VolumeSwitchTest, ANameGivenAtThePromptIsUsed) {
     std::string v1 = WriteFile("setup.part1.quz", Volume(a, true, false, Crc(a), kNewNumbering));
-    std::string elsewhere = WriteFile("renamed.bin", Volume(b, false, true, Crc(a + b), kNewNumbering));
+    std::string elsewhere =
+        WriteFile("renamed.bin", Volume(b, false, true, Crc(a + b), kNewNumbering));
     Recorder().AddNextVolume("no-such-volume.quz");
     Recorder().AddNextVolume(elsewhere);
     ArchiveFile archive;

@@ -51,7 +51,8 @@ TEST(FilterRoundTrip, ForwardDeltaUndoneByTheRoutine) {
         ForwardDelta(original.data(), uint32_t(original.size()), channels, planar.data());
         std::copy(planar.begin(), planar.end(), memory.begin());
         RunByteDeltaFilter(memory.data(), int32_t(planar.size()), int32_t(channels));
-        EXPECT_TRUE(std::equal(original.begin(), original.end(), memory.begin() + planar.size())) << channels;
+        EXPECT_TRUE(std::equal(original.begin(), original.end(), memory.begin() + planar.size()))
+            << channels;
     }
 }
 
@@ -116,7 +117,8 @@ TEST(FilterRoundTrip, FilteredStreamsDecodePlainAndSolid) {
     LzEncoderState state;
     for (int file = 0; file < 3; ++file) {
         const Bytes& original = file == 1 ? second : first;
-        const FilterChoice choice = file == 2 ? FilterChoice{ByteDelta, 3} : FilterChoice{X86CallJump, 0};
+        const FilterChoice choice =
+            file == 2 ? FilterChoice{ByteDelta, 3} : FilterChoice{X86CallJump, 0};
         Bytes data = original;
         std::vector<FilterBlock> blocks;
         ASSERT_TRUE(ApplyFilter(data, choice, &blocks));

@@ -60,11 +60,11 @@ TEST(FilterVmProgram, OutputAreaReachingTheEndOfMemoryIsEmpty) {
     const struct {
         uint32_t position, size, expectPosition, expectSize;
     } cases[] = {
-        {0x3FFFF, 1, 0, 0},             // position + size = 0x40000
-        {0x3FFFE, 1, 0x3FFFE, 1},       // the last byte
-        {0x1000, 0x3F000, 0, 0},        // past the end
-        {0x40010, 4, 0x10, 4},          // position taken modulo the memory size
-        {0, 0xFFFFFFFF, 0, 0x3FFFF},    // size taken modulo the memory size
+        {0x3FFFF, 1, 0, 0},           // position + size = 0x40000
+        {0x3FFFE, 1, 0x3FFFE, 1},     // the last byte
+        {0x1000, 0x3F000, 0, 0},      // past the end
+        {0x40010, 4, 0x10, 4},        // position taken modulo the memory size
+        {0, 0xFFFFFFFF, 0, 0x3FFFF},  // size taken modulo the memory size
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.position);
@@ -154,12 +154,12 @@ TEST(FilterVmProgram, ReadVmNumberForms) {
         Bytes bits;
         uint32_t value;
     } cases[] = {
-        {{0x24}, 9},                       // 00 1001
-        {{0x4A, 0xC0}, 0x2B},              // 01 00101011
-        {{0x40, 0x3C}, 0xFFFFFF0F},        // 01 0000 00001111: minus 256
-        {{0x80, 0x04, 0xC0}, 0x0013},      // 10 + 16 bits
+        {{0x24}, 9},                   // 00 1001
+        {{0x4A, 0xC0}, 0x2B},          // 01 00101011
+        {{0x40, 0x3C}, 0xFFFFFF0F},    // 01 0000 00001111: minus 256
+        {{0x80, 0x04, 0xC0}, 0x0013},  // 10 + 16 bits
         {{0xC4, 0x8D, 0x15, 0x9E, 0x00}, 0x12345678},
-        {{}, 0},                           // past the end: zeros
+        {{}, 0},  // past the end: zeros
     };
     for (const auto& c : cases) {
         VmBitReader reader(c.bits.data(), uint32_t(c.bits.size()));
@@ -187,8 +187,8 @@ TEST(StandardPrograms, GenuineProgramsAreFittedAndRecognised) {
         uint32_t kind;
         uint32_t length;
         bool genuine;
-    } kinds[] = {{X86Call, 53, true},      {X86CallJump, 57, true}, {ItaniumBranch, 120, false},
-                 {ByteDelta, 29, false},   {RgbImage, 149, false},  {AudioPredict, 216, false},
+    } kinds[] = {{X86Call, 53, true},     {X86CallJump, 57, true}, {ItaniumBranch, 120, false},
+                 {ByteDelta, 29, false},  {RgbImage, 149, false},  {AudioPredict, 216, false},
                  {CaseRestore, 40, false}};
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.kind);

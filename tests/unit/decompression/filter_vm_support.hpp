@@ -14,11 +14,14 @@ struct VmRig {
     VmRig() { vm.EnsureMemory(); }
 
     // Prepares code (with its checksum byte) into `program`.
-    void Prepare(const std::vector<uint8_t>& code) { vm.PrepareProgram(code.data(), uint32_t(code.size()), &program); }
+    void Prepare(const std::vector<uint8_t>& code) {
+        vm.PrepareProgram(code.data(), uint32_t(code.size()), &program);
+    }
 
     // Sets up the fixed global data as a record would and runs; r3 = 0x3C000, r4 = the
     // block length, plus the given registers.
-    void Run(const std::vector<uint8_t>& block, std::vector<uint32_t> regs = {}, uint64_t handedOn = 0) {
+    void Run(const std::vector<uint8_t>& block, std::vector<uint32_t> regs = {},
+             uint64_t handedOn = 0) {
         for (uint32_t& r : program.initRegisters) r = 0;
         program.initRegisters[3] = kVmGlobalAddress;
         program.initRegisters[4] = uint32_t(block.size());
@@ -26,7 +29,8 @@ struct VmRig {
         program.globalData.Reset();
         program.globalData.Add(int32_t(kVmFixedGlobalSize));
         for (uint32_t i = 0; i < kVmFixedGlobalSize; ++i) program.globalData[int32_t(i)] = 0;
-        for (uint32_t i = 0; i < 7; ++i) Put32(program.globalData.data + 4 * i, program.initRegisters[i]);
+        for (uint32_t i = 0; i < 7; ++i)
+            Put32(program.globalData.data + 4 * i, program.initRegisters[i]);
         Put32(program.globalData.data + kVmGlobalBlockLength, uint32_t(block.size()));
         vm.SetMemory(0, block.data(), uint32_t(block.size()));
         vm.ExecuteProgram(&program, handedOn);

@@ -63,7 +63,8 @@ std::vector<LengthSet> LengthSets() {
         const uint32_t size = sizes[round % 5];
         std::vector<uint8_t> lengths(size);
         const uint32_t zeroShare = random() % 4;  // sparse to dense sets
-        for (uint8_t& length : lengths) length = uint8_t(random() % 4 < zeroShare ? 0 : 1 + random() % 15);
+        for (uint8_t& length : lengths)
+            length = uint8_t(random() % 4 < zeroShare ? 0 : 1 + random() % 15);
         sets.push_back({"random " + std::to_string(round), lengths});
     }
     return sets;
@@ -97,7 +98,11 @@ TEST(HuffmanTable, CanonicalCodesDecodeToTheirSymbols) {
     const uint8_t lengths[4] = {2, 1, 3, 3};
     HuffmanTable table;
     BuildHuffmanTable(lengths, 4, &table);
-    struct Case { uint32_t peek; uint32_t symbol; uint32_t length; };
+    struct Case {
+        uint32_t peek;
+        uint32_t symbol;
+        uint32_t length;
+    };
     const Case cases[] = {{0x0000, 1, 1}, {0x7FFF, 1, 1}, {0x8000, 0, 2}, {0xBFFF, 0, 2},
                           {0xC000, 2, 3}, {0xDFFF, 2, 3}, {0xE000, 3, 3}, {0xFFFF, 3, 3}};
     for (const Case& c : cases) {

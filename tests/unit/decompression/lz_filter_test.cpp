@@ -196,7 +196,8 @@ TEST(LzFilters, IncompleteBlockWaitsForTheNextFlushAndProgramSeesTheFileOffset) 
     FilterRecordFields f = NewFilter(0, 100, 10, filterprograms::StandardProgramCode(X86Call));
     PutRecord(w, t, f);
     for (int i = 0; i < 100; ++i) PutLiteral(w, t, 'x');
-    for (uint8_t b : {0xE8, 0x70, 0x00, 0x00, 0x00, 0x90, 0x90, 0x90, 0x90, 0x90}) PutLiteral(w, t, b);
+    for (uint8_t b : {0xE8, 0x70, 0x00, 0x00, 0x00, 0x90, 0x90, 0x90, 0x90, 0x90})
+        PutLiteral(w, t, b);
     PutFileEnd(w, t);
     DecoderRig rig;
     const DecodeResult r = rig.Decode(w.bytes, 110);

@@ -25,14 +25,14 @@ void PutEqualLengthTables(BitWriter& w) {
     w.Bit(0);  // LZ block
     w.Bit(0);  // lengths against zeros
     for (int i = 0; i < 20; ++i) w.Bits(5, 4);
-    w.Bits(9, 5);                    // entry 0
-    w.Bits(17, 5), w.Bits(127, 7);   // 138 more: 1..138
-    w.Bits(17, 5), w.Bits(127, 7);   // 139..276
-    w.Bits(17, 5), w.Bits(11, 7);    // 22 more: 277..298
-    w.Bits(6, 5);                    // 299
-    w.Bits(17, 5), w.Bits(48, 7);    // 59 more: 300..358
-    w.Bits(5, 5);                    // 359
-    w.Bits(17, 5), w.Bits(33, 7);    // 44 more: 360..403
+    w.Bits(9, 5);                   // entry 0
+    w.Bits(17, 5), w.Bits(127, 7);  // 138 more: 1..138
+    w.Bits(17, 5), w.Bits(127, 7);  // 139..276
+    w.Bits(17, 5), w.Bits(11, 7);   // 22 more: 277..298
+    w.Bits(6, 5);                   // 299
+    w.Bits(17, 5), w.Bits(48, 7);   // 59 more: 300..358
+    w.Bits(5, 5);                   // 359
+    w.Bits(17, 5), w.Bits(33, 7);   // 44 more: 360..403
 }
 
 void Main(BitWriter& w, uint32_t symbol) { w.Bits(symbol, 9); }
@@ -93,9 +93,9 @@ TEST(LzFormat, MatchCodesMeanWhatTheFormatSays) {
         {"last match", {{258, 9}}, 257, 1},                  // nothing moves
         {"recent 3 again", {{262, 9}, {0, 5}}, 2, 256},      // 256 1 9 4
         // Repeat-length slot 8 (8, 1 bit) + 1 + 2 = 11.
-        {"recent 0", {{259, 9}, {8, 5}, {1, 1}}, 11, 256},   // 256 1 9 4
-        {"recent 2", {{261, 9}, {1, 5}}, 3, 9},              // 9 256 1 4
-        {"recent 1", {{260, 9}, {2, 5}}, 4, 256},            // 256 9 1 4
+        {"recent 0", {{259, 9}, {8, 5}, {1, 1}}, 11, 256},  // 256 1 9 4
+        {"recent 2", {{261, 9}, {1, 5}}, 3, 9},             // 9 256 1 4
+        {"recent 1", {{260, 9}, {2, 5}}, 4, 256},           // 256 9 1 4
         {"last match again", {{258, 9}}, 4, 256},
         // Slot 36 (262144, 16 bits): far long match after recents, adjusted by two.
         {"slot 36", {{271, 9}, {36, 6}, {0, 12}, {0, 5}}, 5, 262145},  // 262145 256 9 1

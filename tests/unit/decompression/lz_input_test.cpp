@@ -64,7 +64,8 @@ TEST(LzInput, PackedByteFetchStaysInsideTheBuffer) {
     InputRig rig(40000);
     LzDecoder& d = rig.decoder;
     ASSERT_TRUE(d.RefillInput());
-    for (size_t i = 0; i < rig.packed.size(); ++i) ASSERT_EQ(d.ReadPackedByte(), rig.packed[i]) << i;
+    for (size_t i = 0; i < rig.packed.size(); ++i)
+        ASSERT_EQ(d.ReadPackedByte(), rig.packed[i]) << i;
     for (int i = 0; i < 70000; ++i) {
         d.ReadPackedByte();
         ASSERT_LE(d.input.bytePos, kInputBufferSize);

@@ -23,8 +23,9 @@ Bytes Random(size_t size, uint32_t seed) {
 }
 
 Bytes Text(size_t size, uint32_t seed) {
-    static const char* const words[] = {"the ", "window ", "decoder ", "of ", "archive ", "and ", "a ",
-                                        "match ", "literal ", "table ", "\n", "stream, ", "bytes. ", "solid "};
+    static const char* const words[] = {"the ", "window ",  "decoder ", "of ",      "archive ",
+                                        "and ", "a ",       "match ",   "literal ", "table ",
+                                        "\n",   "stream, ", "bytes. ",  "solid "};
     std::mt19937 random(seed);
     Bytes bytes;
     while (bytes.size() < size) {
@@ -55,7 +56,8 @@ Bytes Records(size_t count, uint32_t seed) {
     Bytes bytes;
     for (size_t i = 0; i < count; ++i) {
         const uint32_t id = uint32_t(random() % 5000);
-        for (int k = 0; k < 16; ++k) bytes.push_back(uint8_t(k < 4 ? id >> (8 * k) : (id * 7 + k) % 13));
+        for (int k = 0; k < 16; ++k)
+            bytes.push_back(uint8_t(k < 4 ? id >> (8 * k) : (id * 7 + k) % 13));
     }
     return bytes;
 }
@@ -69,14 +71,16 @@ std::vector<RoundTripCase> Cases() {
     return {
         {"empty", [] { return Bytes(); }},
         {"one byte", [] { return Bytes{0x5A}; }},
-        {"all byte values", [] {
+        {"all byte values",
+         [] {
              Bytes b;
              for (int r = 0; r < 3; ++r)
                  for (int i = 0; i < 256; ++i) b.push_back(uint8_t(i));
              return b;
          }},
         {"long run", [] { return Bytes(300000, 0x41); }},
-        {"two-byte pattern", [] {
+        {"two-byte pattern",
+         [] {
              Bytes b;
              for (int i = 0; i < 5000; ++i) b.push_back(uint8_t(i & 1 ? 0x10 : 0x20));
              return b;
@@ -86,13 +90,15 @@ std::vector<RoundTripCase> Cases() {
         {"records", [] { return Records(40000, 11); }},
         {"distance 0x2000", [] { return RepeatAt(0x2000, 6, 21); }},
         {"distance 0x40000", [] { return RepeatAt(0x40000, 3, 22); }},
-        {"distance 0x1FFF and 0x3FFFF", [] {
+        {"distance 0x1FFF and 0x3FFFF",
+         [] {
              Bytes b = RepeatAt(0x1FFF, 4, 23);
              Bytes c = RepeatAt(0x3FFFF, 2, 24);
              b.insert(b.end(), c.begin(), c.end());
              return b;
          }},
-        {"larger than the window", [] {
+        {"larger than the window",
+         [] {
              Bytes b = Text(0x400000 + 0x123456, 5);
              Bytes r = Random(70000, 9);
              b.insert(b.end(), r.begin(), r.end());
@@ -108,7 +114,8 @@ TEST_P(LzRoundTrip, EveryInputDecodesToItself) {
     const int level = GetParam();
     lztest::DecoderRig rig;
     for (const RoundTripCase& c : Cases()) {
-        if (level != 3 && c.name == "larger than the window") continue;  // slow; one level is enough
+        if (level != 3 && c.name == "larger than the window")
+            continue;  // slow; one level is enough
         const Bytes input = c.make();
         const Bytes packed = EncodeLz(input.data(), input.size(), level, nullptr);
         const lztest::DecodeResult result = rig.Decode(packed, int64_t(input.size()));
@@ -133,8 +140,9 @@ TEST(LzRoundTripStreams, ManyTableSetsInOneFile) {
 
 TEST(LzRoundTripStreams, SolidChainDecodesFileAfterFile) {
     for (int level : {1, 3, 5}) {
-        std::vector<Bytes> files = {Text(50000, 1), Bytes(), Text(3000, 1), Random(1000, 2), Bytes{1},
-                                    Text(120000, 1), Records(3000, 5), Bytes()};
+        std::vector<Bytes> files = {Text(50000, 1),   Bytes(),  Text(3000, 1),
+                                    Random(1000, 2),  Bytes{1}, Text(120000, 1),
+                                    Records(3000, 5), Bytes()};
         LzEncoderState state;
         lztest::DecoderRig rig;
         for (size_t i = 0; i < files.size(); ++i) {
@@ -172,7 +180,8 @@ TEST(LzRoundTripStreams, EncoderUsesEveryCode) {
         EXPECT_GT(stats.longMatches, 0u) << level;
         EXPECT_GT(stats.longMatchesLengthened, 0u) << level;
         EXPECT_GT(stats.shortMatches, 0u) << level;
-        for (int i = 0; i < 4; ++i) EXPECT_GT(stats.recentMatches[i], 0u) << level << " recent " << i;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_GT(stats.recentMatches[i], 0u) << level << " recent " << i;
         EXPECT_GT(stats.lastMatchRepeats, 0u) << level;
         EXPECT_GT(stats.lowDistRepeats, 0u) << level;
         EXPECT_GT(stats.tableSets, 2u) << level;

@@ -78,7 +78,7 @@ TEST(LzSymbols, RecentDistanceMovesToTheFrontAndOthersKeepTheirOrder) {
     s.Long(3, 10);
     s.Long(3, 20);
     s.Long(3, 30);
-    s.Long(3, 40);  // recent: 40 30 20 10
+    s.Long(3, 40);                        // recent: 40 30 20 10
     PutRecentMatch(s.w, s.tables, 2, 5);  // 20 -> recent: 20 40 30 10
     s.ops.push_back(Op{5, 20, 0});
     PutRecentMatch(s.w, s.tables, 3, 2);  // 10 -> recent: 10 20 40 30

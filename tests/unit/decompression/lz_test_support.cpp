@@ -5,7 +5,8 @@
 
 namespace lztest {
 
-void PutLongMatch(BitWriter& w, const TableSet& t, uint32_t codedLength, uint32_t distance, int lowSymbol) {
+void PutLongMatch(BitWriter& w, const TableSet& t, uint32_t codedLength, uint32_t distance,
+                  int lowSymbol) {
     const uint32_t lengthValue = codedLength - 3;
     uint32_t slot = 27;
     while (kLengthBase[slot] > lengthValue) --slot;
@@ -61,8 +62,8 @@ DecoderRig::DecoderRig() : decoder(new LzDecoder(&pipe)) { decoder->InitWindow()
 
 DecoderRig::~DecoderRig() { delete decoder; }
 
-DecodeResult DecoderRig::Decode(const std::vector<uint8_t>& packed, int64_t expectedSize, bool solid,
-                                uint32_t methodVersion) {
+DecodeResult DecoderRig::Decode(const std::vector<uint8_t>& packed, int64_t expectedSize,
+                                bool solid, uint32_t methodVersion) {
     if (expectedSize > (int64_t(1) << 30)) throw std::runtime_error("test output too large");
     std::vector<uint8_t> buffer(size_t(std::max<int64_t>(expectedSize, 0)) + 1);
     pipe.Reset();

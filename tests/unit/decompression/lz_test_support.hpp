@@ -62,7 +62,8 @@ struct TableSet {
 
     explicit TableSet(const std::vector<uint8_t>& all) : lengths(all) {
         auto part = [&](uint32_t from, uint32_t count) {
-            return MakeCanonicalCode(std::vector<uint8_t>(all.begin() + from, all.begin() + from + count));
+            return MakeCanonicalCode(
+                std::vector<uint8_t>(all.begin() + from, all.begin() + from + count));
         };
         main = part(0, kMainSymbols);
         dist = part(kMainSymbols, kDistSymbols);
@@ -89,7 +90,7 @@ inline std::vector<uint8_t> UniformLengths() {
 inline void PutTableSet(BitWriter& w, const std::vector<uint8_t>& lengths, bool keepPrevious,
                         const std::vector<uint8_t>& previous) {
     w.AlignToByte();
-    w.Bit(0);                  // LZ block
+    w.Bit(0);                     // LZ block
     w.Bit(keepPrevious ? 1 : 0);  // delta base
     for (int i = 0; i < 20; ++i) w.Bits(5, 4);
     const CanonicalCode lengthCode = MakeCanonicalCode(std::vector<uint8_t>(20, 5));
@@ -144,8 +145,8 @@ class DecoderRig {
 public:
     DecoderRig();
     ~DecoderRig();
-    DecodeResult Decode(const std::vector<uint8_t>& packed, int64_t expectedSize, bool solid = false,
-                        uint32_t methodVersion = 29);
+    DecodeResult Decode(const std::vector<uint8_t>& packed, int64_t expectedSize,
+                        bool solid = false, uint32_t methodVersion = 29);
 
     DataPipe pipe;
     LzDecoder* decoder;

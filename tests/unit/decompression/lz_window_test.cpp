@@ -95,8 +95,8 @@ TEST(LzWindow, SolidFileStartsInTheOldTablesAfterAFileEndWithoutNewTables) {
     PutTableSet(first, t.lengths);
     PutLiteral(first, t, 'a');
     PutLiteral(first, t, 'b');
-    PutFileEnd(first, t, false);  // the next file keeps these tables
-    BitWriter second;             // no table header at all
+    PutFileEnd(first, t, false);    // the next file keeps these tables
+    BitWriter second;               // no table header at all
     PutLongMatch(second, t, 3, 2);  // reaches back into the first file: "aba"
     PutLiteral(second, t, '!');
     PutFileEnd(second, t, true);  // the next file must read new tables

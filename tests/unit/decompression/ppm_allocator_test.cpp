@@ -35,8 +35,9 @@ TEST(PpmAllocatorClasses, UnitClassesFollowTheSteps) {
         uint32_t units;
         int32_t cls;
         uint32_t classUnits;
-    } cases[] = {{1, 0, 1},   {4, 3, 4},    {5, 4, 6},    {6, 4, 6},     {7, 5, 8},     {12, 7, 12},
-                 {13, 8, 15}, {24, 11, 24}, {25, 12, 28}, {29, 13, 32},  {127, 37, 128}, {128, 37, 128}};
+    } cases[] = {{1, 0, 1},    {4, 3, 4},    {5, 4, 6},      {6, 4, 6},
+                 {7, 5, 8},    {12, 7, 12},  {13, 8, 15},    {24, 11, 24},
+                 {25, 12, 28}, {29, 13, 32}, {127, 37, 128}, {128, 37, 128}};
     for (const auto& c : cases) {
         EXPECT_EQ(PpmAllocator::UnitClass(c.units), c.cls) << c.units;
         EXPECT_EQ(PpmAllocator::ClassUnits(c.cls), c.classUnits) << c.units;

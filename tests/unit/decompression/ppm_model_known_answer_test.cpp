@@ -15,8 +15,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// "ab" in a fresh model (order 2, 1 MiB; header A1 00): both bytes come from the root, 256 symbols of
-// count 1, summFreq 257.
+// "ab" in a fresh model (order 2, 1 MiB; header A1 00): both bytes come from the root, 256 symbols
+// of count 1, summFreq 257.
 //   'a' (97): interval 97..98 of 257. range = 0xFFFFFFFF / 257 = 0xFF00FF,
 //             low = 97 * 0xFF00FF = 0x609F609F, range = 0xFF00FF; nothing settles.
 //             'a' gets count 5 and moves before symbol 0x60 (index 96); summFreq 261.
@@ -53,10 +53,12 @@ TEST(PpmModelKnownAnswer, SameBytesAsAPlainSecondImplementation) {
     } inputs[] = {
         {"one symbol repeated (binary contexts, counts to the limit)", Bytes(600, 'z')},
         {"abracadabra", Repeat("abracadabra ", 40)},
-        {"sentence", Repeat("the quick brown fox jumps over the lazy dog; THE QUICK BROWN FOX\n", 30)},
+        {"sentence",
+         Repeat("the quick brown fox jumps over the lazy dog; THE QUICK BROWN FOX\n", 30)},
         {"skewed letters (halving in large contexts)", skewed},
         {"noise between repeats (SEE, masking)", noisy},
-        {"all byte values", [] {
+        {"all byte values",
+         [] {
              Bytes b;
              for (int r = 0; r < 4; ++r)
                  for (int i = 0; i < 256; ++i) b.push_back(uint8_t(i * 7 + r));

@@ -34,7 +34,9 @@ struct Context {
     Context* suffix = nullptr;
     uint32_t NumStats() const { return uint32_t(stats.size()); }
     // What the real record holds at bytes 2..3: summFreq, or symbol | freq << 8 when binary.
-    uint32_t SummField() const { return stats.size() == 1 ? stats[0].symbol | stats[0].freq << 8 : summFreq; }
+    uint32_t SummField() const {
+        return stats.size() == 1 ? stats[0].symbol | stats[0].freq << 8 : summFreq;
+    }
 };
 
 struct See {
@@ -75,7 +77,8 @@ public:
         const uint16_t seeds[8] = {15581, 7999, 22975, 18675, 25761, 23228, 26162, 24657};
         for (int i = 0; i < 128; ++i)
             for (int k = 0; k < 8; ++k)
-                for (int m = 0; m < 64; m += 8) binProb[i][k + m] = uint16_t(16384 - seeds[k] / (i + 2));
+                for (int m = 0; m < 64; m += 8)
+                    binProb[i][k + m] = uint16_t(16384 - seeds[k] / (i + 2));
         for (int i = 0; i < 25; ++i)
             for (int k = 0; k < 16; ++k) see[i][k] = See{uint16_t((5 * i + 10) * 8), 3, 4};
         dummy.shift = 7;
@@ -122,7 +125,8 @@ private:
         range *= hi - lo;
     }
     void Normalize() {
-        while ((low ^ (low + range)) < (1u << 24) || (range < (1u << 15) && ((range = (0u - low) & 0x7FFF), true))) {
+        while ((low ^ (low + range)) < (1u << 24) ||
+               (range < (1u << 15) && ((range = (0u - low) & 0x7FFF), true))) {
             out.push_back(uint8_t(low >> 24));
             low <<= 8, range <<= 8;
         }
@@ -131,8 +135,9 @@ private:
     void Binary(Context* c, uint8_t symbol) {
         State& s = c->stats[0];
         prevHighBit = highBit[Hit().symbol];
-        uint16_t& p = binProb[s.freq - 1][lastHit + binSlot[c->suffix->NumStats() - 1] + prevHighBit +
-                                          2 * highBit[s.symbol] + (runLength < 0 ? 32 : 0)];
+        uint16_t& p =
+            binProb[s.freq - 1][lastHit + binSlot[c->suffix->NumStats() - 1] + prevHighBit +
+                                2 * highBit[s.symbol] + (runLength < 0 ? 32 : 0)];
         if (s.symbol == symbol) {
             Interval(0, p, 0, true);
             hitCtx = c, hitIdx = 0;
@@ -193,8 +198,9 @@ private:
         See* e;
         uint32_t scale;
         if (n != 256) {
-            e = &see[seeRow[diff - 1]][(int(diff) < int(c->suffix->NumStats()) - int(n)) + 2 * (c->summFreq < 11 * n) +
-                                       4 * (maskedCount > diff) + prevHighBit];
+            e = &see[seeRow[diff - 1]][(int(diff) < int(c->suffix->NumStats()) - int(n)) +
+                                       2 * (c->summFreq < 11 * n) + 4 * (maskedCount > diff) +
+                                       prevHighBit];
             scale = e->Mean();
         } else {
             e = &dummy;
@@ -211,7 +217,8 @@ private:
             run += s.freq;
             if (s.symbol != symbol) continue;
             Interval(run - s.freq, run, scale, false);
-            if (e->shift < 7 && --e->count == 0) e->summ = uint16_t(e->summ * 2), e->count = uint8_t(3 << e->shift), e->shift++;
+            if (e->shift < 7 && --e->count == 0)
+                e->summ = uint16_t(e->summ * 2), e->count = uint8_t(3 << e->shift), e->shift++;
             hitCtx = c, hitIdx = i;
             s.freq += 4;
             c->summFreq += 4;
@@ -287,7 +294,8 @@ private:
         }
         for (;;) {
             if (s->successor != up) {
-                if (s->successor.kind != Link::Ctx) std::abort();  // a text position here: beyond this model
+                if (s->successor.kind != Link::Ctx)
+                    std::abort();  // a text position here: beyond this model
                 c = s->successor.ctx;
                 break;
             }
@@ -306,7 +314,8 @@ private:
             const State& s2 = Find(c, u.symbol);
             const uint32_t cf = s2.freq - 1u;
             const uint32_t s0 = c->summFreq - c->NumStats() - cf;
-            u.freq = uint8_t(1 + ((2 * cf <= s0) ? (5 * cf > s0) : ((2 * cf + 3 * s0 - 1) / (2 * s0))));
+            u.freq =
+                uint8_t(1 + ((2 * cf <= s0) ? (5 * cf > s0) : ((2 * cf + 3 * s0 - 1) / (2 * s0))));
         } else {
             u.freq = c->stats[0].freq;
         }
@@ -331,7 +340,8 @@ private:
             if (c->NumStats() != 1) {
                 size_t i = 0;
                 while (c->stats[i].symbol != fs.symbol) ++i;
-                if (i > 0 && c->stats[i].freq >= c->stats[i - 1].freq) std::swap(c->stats[i], c->stats[i - 1]), --i;
+                if (i > 0 && c->stats[i].freq >= c->stats[i - 1].freq)
+                    std::swap(c->stats[i], c->stats[i - 1]), --i;
                 p = &c->stats[i];
                 if (p->freq < 115) p->freq += 2, c->summFreq += 2;
             } else {

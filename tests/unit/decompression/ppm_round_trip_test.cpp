@@ -47,13 +47,15 @@ Bytes Binary(size_t size, uint32_t seed) {
     while (bytes.size() < size) {
         const uint32_t kind = random() % 4;
         if (kind == 0) bytes.insert(bytes.end(), 8 + random() % 40, 0);
-        for (int i = 0; i < 16; ++i) bytes.push_back(uint8_t(kind == 1 ? random() % 8 : 0x40 + i * kind));
+        for (int i = 0; i < 16; ++i)
+            bytes.push_back(uint8_t(kind == 1 ? random() % 8 : 0x40 + i * kind));
     }
     bytes.resize(size);
     return bytes;
 }
 
-Bytes Decode(const Bytes& packed, size_t size, bool solid = false, lztest::DecoderRig* rig = nullptr) {
+Bytes Decode(const Bytes& packed, size_t size, bool solid = false,
+             lztest::DecoderRig* rig = nullptr) {
     lztest::DecoderRig own;
     lztest::DecoderRig& r = rig != nullptr ? *rig : own;
     return r.Decode(packed, int64_t(size), solid).output;
@@ -67,7 +69,8 @@ TEST(PpmRoundTrip, TextBinaryRandomAndTinyInputs) {
         {"empty", Bytes()},
         {"one byte", Bytes{'x'}},
         {"escape bytes", Bytes(300, 2)},
-        {"all byte values", [] {
+        {"all byte values",
+         [] {
              Bytes b;
              for (int r = 0; r < 3; ++r)
                  for (int i = 0; i < 256; ++i) b.push_back(uint8_t(i));

@@ -55,20 +55,26 @@ TEST(PpmStream, EscapeCodes) {
         void (*write)(PpmdBlockWriter&);
         std::string expected;
     } cases[] = {
-        {"escape value as data (1)", [](PpmdBlockWriter& w) { w.Literal('x'), w.Literal(2), w.Literal('y'); },
+        {"escape value as data (1)",
+         [](PpmdBlockWriter& w) { w.Literal('x'), w.Literal(2), w.Literal('y'); },
          std::string("x\002y")},
-        {"escape value for other codes (7)", [](PpmdBlockWriter& w) { w.Literal('x'), w.Escape(7), w.Literal('y'); },
+        {"escape value for other codes (7)",
+         [](PpmdBlockWriter& w) { w.Literal('x'), w.Escape(7), w.Literal('y'); },
          std::string("x\002y")},
-        {"run of 4 (5, 0)", [](PpmdBlockWriter& w) { w.Literal('r'), w.Run(4); }, std::string(5, 'r')},
-        {"run of 259 (5, 255)", [](PpmdBlockWriter& w) { w.Literal('r'), w.Run(259), w.Literal('.'); },
+        {"run of 4 (5, 0)", [](PpmdBlockWriter& w) { w.Literal('r'), w.Run(4); },
+         std::string(5, 'r')},
+        {"run of 259 (5, 255)",
+         [](PpmdBlockWriter& w) { w.Literal('r'), w.Run(259), w.Literal('.'); },
          std::string(260, 'r') + "."},
-        {"match of 32 at distance 2 (4)", [](PpmdBlockWriter& w) { w.Literal('a'), w.Literal('b'), w.Match(32, 2); },
+        {"match of 32 at distance 2 (4)",
+         [](PpmdBlockWriter& w) { w.Literal('a'), w.Literal('b'), w.Match(32, 2); },
          [] {
              std::string s;
              for (int i = 0; i < 17; ++i) s += "ab";
              return s;
          }()},
-        {"match of 287 at distance 3", [](PpmdBlockWriter& w) {
+        {"match of 287 at distance 3",
+         [](PpmdBlockWriter& w) {
              for (char c : std::string("abc")) w.Literal(uint8_t(c));
              w.Match(287, 3);
          },

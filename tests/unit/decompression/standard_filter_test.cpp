@@ -14,7 +14,8 @@ using vmtest::VmRig;
 using Bytes = std::vector<uint8_t>;
 
 // Runs a standard kind natively through a prepared native command.
-Bytes RunNative(uint32_t kind, const Bytes& block, std::vector<uint32_t> regs = {}, uint64_t handedOn = 0) {
+Bytes RunNative(uint32_t kind, const Bytes& block, std::vector<uint32_t> regs = {},
+                uint64_t handedOn = 0) {
     VmRig rig;
     rig.Prepare(filterprograms::StandardProgramCode(kind));
     EXPECT_EQ(rig.program.commands[0].opcode, uint32_t(VmNative));
@@ -23,8 +24,8 @@ Bytes RunNative(uint32_t kind, const Bytes& block, std::vector<uint32_t> regs = 
 }
 
 // Runs the genuine program, interpreted (not fitted, so not recognised).
-Bytes RunInterpreted(const vmasm::Assembler& program, const Bytes& block, std::vector<uint32_t> regs = {},
-                     uint64_t handedOn = 0) {
+Bytes RunInterpreted(const vmasm::Assembler& program, const Bytes& block,
+                     std::vector<uint32_t> regs = {}, uint64_t handedOn = 0) {
     VmRig rig;
     rig.Prepare(program.Finish());
     EXPECT_NE(rig.program.commands[0].opcode, uint32_t(VmNative));
@@ -41,25 +42,54 @@ TEST(X86Filters, OperandsBackToRelative) {
         Bytes expect;
     } cases[] = {
         {"E8 small absolute", X86Call, {0xE8, 0x10, 0, 0, 0, 0x90}, 0, {0xE8, 0x0F, 0, 0, 0, 0x90}},
-        {"file offset counts", X86Call, {0xE8, 0x10, 0, 0, 0, 0x90}, 0x100, {0xE8, 0x0F, 0xFF, 0xFF, 0xFF, 0x90}},
-        {"negative that reaches back", X86Call, {0x90, 0xE8, 0xFF, 0xFF, 0xFF, 0xFF, 0x90}, 4,
+        {"file offset counts",
+         X86Call,
+         {0xE8, 0x10, 0, 0, 0, 0x90},
+         0x100,
+         {0xE8, 0x0F, 0xFF, 0xFF, 0xFF, 0x90}},
+        {"negative that reaches back",
+         X86Call,
+         {0x90, 0xE8, 0xFF, 0xFF, 0xFF, 0xFF, 0x90},
+         4,
          {0x90, 0xE8, 0xFF, 0xFF, 0xFF, 0x00, 0x90}},
-        {"negative too far back left", X86Call, {0xE8, 0x00, 0x00, 0x00, 0xF0, 0x90}, 0,
+        {"negative too far back left",
+         X86Call,
+         {0xE8, 0x00, 0x00, 0x00, 0xF0, 0x90},
+         0,
          {0xE8, 0x00, 0x00, 0x00, 0xF0, 0x90}},
-        {"large positive left", X86Call, {0xE8, 0x00, 0x00, 0x00, 0x01, 0x90}, 0,
+        {"large positive left",
+         X86Call,
+         {0xE8, 0x00, 0x00, 0x00, 0x01, 0x90},
+         0,
          {0xE8, 0x00, 0x00, 0x00, 0x01, 0x90}},
-        {"E9 left by the call filter", X86Call, {0xE9, 0x10, 0, 0, 0, 0x90}, 0, {0xE9, 0x10, 0, 0, 0, 0x90}},
-        {"E9 converted by call+jump", X86CallJump, {0xE9, 0x10, 0, 0, 0, 0x90}, 0, {0xE9, 0x0F, 0, 0, 0, 0x90}},
-        {"E8 inside an operand is not an opcode", X86Call, {0xE8, 0xE8, 0x05, 0, 0, 0x90, 0x90, 0x90, 0x90}, 0,
+        {"E9 left by the call filter",
+         X86Call,
+         {0xE9, 0x10, 0, 0, 0, 0x90},
+         0,
+         {0xE9, 0x10, 0, 0, 0, 0x90}},
+        {"E9 converted by call+jump",
+         X86CallJump,
+         {0xE9, 0x10, 0, 0, 0, 0x90},
+         0,
+         {0xE9, 0x0F, 0, 0, 0, 0x90}},
+        {"E8 inside an operand is not an opcode",
+         X86Call,
+         {0xE8, 0xE8, 0x05, 0, 0, 0x90, 0x90, 0x90, 0x90},
+         0,
          {0xE8, 0xE7, 0x05, 0, 0, 0x90, 0x90, 0x90, 0x90}},
         {"4-byte block never changes", X86Call, {0xE8, 0x10, 0, 0}, 0, {0xE8, 0x10, 0, 0}},
-        {"E8 at n - 4 is not taken", X86Call, {0x90, 0x90, 0xE8, 0x10, 0, 0}, 0, {0x90, 0x90, 0xE8, 0x10, 0, 0}},
+        {"E8 at n - 4 is not taken",
+         X86Call,
+         {0x90, 0x90, 0xE8, 0x10, 0, 0},
+         0,
+         {0x90, 0x90, 0xE8, 0x10, 0, 0}},
         {"E8 at n - 5 is", X86Call, {0x90, 0xE8, 0x10, 0, 0, 0}, 0, {0x90, 0xE8, 0x0E, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(RunNative(c.kind, c.block, {}, c.offset), c.expect);
-        EXPECT_EQ(RunInterpreted(filterprograms::X86Program(c.kind == X86CallJump), c.block, {}, c.offset),
+        EXPECT_EQ(RunInterpreted(filterprograms::X86Program(c.kind == X86CallJump), c.block, {},
+                                 c.offset),
                   c.expect);
     }
 }
@@ -75,8 +105,8 @@ TEST(ItaniumFilter, TwentyOneByteBlockNeverChangesAndBranchSlotsDo) {
     big[0] = 0x10;
     const uint32_t opBit = 41 * 2 + 5 + 37;  // 124: byte 15, bits 4..7
     big[opBit / 8] = uint8_t(5 << (opBit % 8));
-    const uint32_t fieldBit = 41 * 2 + 5 + 13;  // 100: byte 12, bit 4
-    big[fieldBit / 8] = uint8_t(0x3 << (fieldBit % 8));  // field = 3
+    const uint32_t fieldBit = 41 * 2 + 5 + 13;                  // 100: byte 12, bit 4
+    big[fieldBit / 8] = uint8_t(0x3 << (fieldBit % 8));         // field = 3
     const Bytes out = RunNative(ItaniumBranch, big, {}, 0x20);  // f = 2
     Bytes expect = big;
     expect[fieldBit / 8] = uint8_t(0x1 << (fieldBit % 8));
@@ -87,7 +117,8 @@ TEST(ItaniumFilter, TwentyOneByteBlockNeverChangesAndBranchSlotsDo) {
 TEST(ByteDeltaFilter, RunningDifferencesAndChannels) {
     EXPECT_EQ(RunNative(ByteDelta, {0xFF, 0xFF, 0xFF, 0x01}, {1}), (Bytes{1, 2, 3, 2}));
     // Three channels, planar in, interleaved out: channel sizes 2, 2, 1 for n = 5.
-    EXPECT_EQ(RunNative(ByteDelta, {0xF6, 0xFF, 0xEC, 0xFE, 0xE2}, {3}), (Bytes{10, 20, 30, 11, 22}));
+    EXPECT_EQ(RunNative(ByteDelta, {0xF6, 0xFF, 0xEC, 0xFE, 0xE2}, {3}),
+              (Bytes{10, 20, 30, 11, 22}));
     // No channels: the output (at n) is whatever memory holds there; nothing is written.
     VmRig rig;
     rig.Prepare(filterprograms::StandardProgramCode(ByteDelta));
@@ -115,7 +146,8 @@ TEST(CaseRestoreFilter, EscapesAndTheFinalLoneByte) {
 
 TEST(AudioFilter, AllZeroInputGivesAllZeroOutput) {
     const Bytes zeros(1000, 0);
-    for (uint32_t channels : {1u, 2u, 4u}) EXPECT_EQ(RunNative(AudioPredict, zeros, {channels}), zeros);
+    for (uint32_t channels : {1u, 2u, 4u})
+        EXPECT_EQ(RunNative(AudioPredict, zeros, {channels}), zeros);
 }
 
 TEST(RgbFilter, FlatImageAndGreenOffset) {
@@ -158,7 +190,8 @@ TEST(StandardFilterGuards, CorruptRegistersStayInsideTheMemory) {
             rig.Run(block, {3, 1});
             rig.program.initRegisters[4] = n;
             rig.vm.ExecuteProgram(&rig.program, 0);
-            EXPECT_LT(uint64_t(rig.program.outputPosition) + rig.program.outputSize, uint64_t(kVmMemorySize));
+            EXPECT_LT(uint64_t(rig.program.outputPosition) + rig.program.outputSize,
+                      uint64_t(kVmMemorySize));
         }
     }
 }
@@ -183,7 +216,8 @@ TEST(StandardFilterPrograms, InterpretedProgramsMatchTheRoutines) {
                   RunNative(ByteDelta, block, {channels}));
         Bytes text = block;
         for (uint8_t& b : text) b = random() % 6 == 0 ? 2 : uint8_t('a' + random() % 26);
-        EXPECT_EQ(RunInterpreted(filterprograms::CaseRestoreProgram(), text), RunNative(CaseRestore, text));
+        EXPECT_EQ(RunInterpreted(filterprograms::CaseRestoreProgram(), text),
+                  RunNative(CaseRestore, text));
         const uint32_t row = 3 * (1 + random() % 40) + (round == 3 ? 1 : 0);
         const uint32_t green = random() % 4;
         EXPECT_EQ(RunInterpreted(filterprograms::RgbProgram(), block, {row, green}),
@@ -200,9 +234,17 @@ TEST(StandardFilterPrograms, InterpretedProgramsMatchTheRoutinesOnCorruptRegiste
         uint32_t kind;
         std::vector<uint32_t> regs;
     } cases[] = {
-        {RgbImage, {0, 1}}, {RgbImage, {2, 1}}, {RgbImage, {0x80000000u, 1}}, {RgbImage, {9, 0xFFFFFFFFu}},
-        {RgbImage, {0x7FFFFFFFu, 0x7FFFFFFFu}}, {ByteDelta, {0x7FFFFFFFu}}, {ByteDelta, {0}},
-        {ByteDelta, {0xFFFFFFFFu}}, {AudioPredict, {0x7FFFFFFFu}}, {AudioPredict, {0}}, {AudioPredict, {0xFFFFFFFFu}},
+        {RgbImage, {0, 1}},
+        {RgbImage, {2, 1}},
+        {RgbImage, {0x80000000u, 1}},
+        {RgbImage, {9, 0xFFFFFFFFu}},
+        {RgbImage, {0x7FFFFFFFu, 0x7FFFFFFFu}},
+        {ByteDelta, {0x7FFFFFFFu}},
+        {ByteDelta, {0}},
+        {ByteDelta, {0xFFFFFFFFu}},
+        {AudioPredict, {0x7FFFFFFFu}},
+        {AudioPredict, {0}},
+        {AudioPredict, {0xFFFFFFFFu}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind * 1000 + c.regs[0]);

@@ -27,17 +27,17 @@ TEST(ParseCommandLine, TailAndSilentSwitch) {
         {"setup.exe /s", " /s", true},
         {"setup.exe /S", " /S", true},
         {"setup.exe -S /D=x", " -S /D=x", true},
-        {"setup.exe /s /D=x", " /s /D=x", true},          // the switch stays in the tail
-        {"setup.exe x-s", " x-s", false},                   // minus not after a space
+        {"setup.exe /s /D=x", " /s /D=x", true},  // the switch stays in the tail
+        {"setup.exe x-s", " x-s", false},         // minus not after a space
         {"setup.exe /sx", " /sx", false},
-        {"setup.exe \"/s\"", " \"/s\"", false},             // inside quotes
-        {"setup.exe \"a\" /s", " \"a\" /s", true},          // quotes closed again
-        {"setup.exe a/s", " a/s", true},                    // a slash starts a switch anywhere
+        {"setup.exe \"/s\"", " \"/s\"", false},     // inside quotes
+        {"setup.exe \"a\" /s", " \"a\" /s", true},  // quotes closed again
+        {"setup.exe a/s", " a/s", true},            // a slash starts a switch anywhere
         {"\"C:\\Program Files\\setup.exe\" /s", " /s", true},
         {"\"C:\\x\\setup.exe\"/s", "/s", true},
         {"setup.exe", "", false},
-        {"setup.exe    ", "", false},                       // spaces only
-        {"\"C:\\x\\setup.exe /s", "", false},               // the quoted name never ends
+        {"setup.exe    ", "", false},          // spaces only
+        {"\"C:\\x\\setup.exe /s", "", false},  // the quoted name never ends
         {"\"C:\\x\\setup.exe\"", "", false},
         {"", "", false},
     };

@@ -17,7 +17,9 @@ namespace {
 class CommentsTest : public ArchiveTest {
 protected:
     std::string WriteWithComment(const Entry& comment, uint16_t mainFlags = 0) {
-        return WriteFile("comment.quz", SimpleArchive({EntryBlock(comment), EntryBlock(FileEntry("a.txt", "x"))}, mainFlags));
+        return WriteFile(
+            "comment.quz",
+            SimpleArchive({EntryBlock(comment), EntryBlock(FileEntry("a.txt", "x"))}, mainFlags));
     }
 
     static Entry Comment(const std::string& text, uint32_t attributes = 0) {
@@ -27,7 +29,8 @@ protected:
     }
 
     static std::string Text(const GrowArray<uint8_t>& array) {
-        return std::string(reinterpret_cast<const char*>(array.data), static_cast<size_t>(array.count));
+        return std::string(reinterpret_cast<const char*>(array.data),
+                           static_cast<size_t>(array.count));
     }
 };
 
@@ -60,7 +63,8 @@ TEST_F(CommentsTest, ANarrowCommentAlsoComesAsWideText) {
     GrowArray<wchar16> wide;
     ASSERT_TRUE(LoadComment(archive, narrow, &wide));
     EXPECT_EQ("Title=Caf\xC3\xA9", Text(narrow));
-    EXPECT_EQ(u"Title=Caf\u00e9", std::u16string(reinterpret_cast<const char16_t*>(wide.data), static_cast<size_t>(wide.count)));
+    EXPECT_EQ(u"Title=Caf\u00e9", std::u16string(reinterpret_cast<const char16_t*>(wide.data),
+                                                 static_cast<size_t>(wide.count)));
     // The archive is where it was: the first block after the main header comes next.
     ASSERT_GT(archive.ReadBlockHeader(), 0);
     EXPECT_EQ(BlockType::Service, archive.currentType);
@@ -103,8 +107,10 @@ TEST_F(CommentsTest, CommentsThatAreAbsent) {
         {"encrypted without a password", SimpleArchive({EntryBlock(encrypted)})},
         {"data check fails", SimpleArchive({EntryBlock(badData)})},
         {"unknown method", SimpleArchive({EntryBlock(packedWithUnknownMethod)})},
-        {"comment after the first file", SimpleArchive({EntryBlock(FileEntry("a", "b")), EntryBlock(Comment("Silent=1"))})},
-        {"old layout inside the main header", Join({Signature(), Build(MainBlock(0x0002)), Build(oldComment), Build(EndOfArchive())})},
+        {"comment after the first file",
+         SimpleArchive({EntryBlock(FileEntry("a", "b")), EntryBlock(Comment("Silent=1"))})},
+        {"old layout inside the main header",
+         Join({Signature(), Build(MainBlock(0x0002)), Build(oldComment), Build(EndOfArchive())})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -180,8 +186,10 @@ TEST_F(CommentsTest, ServiceDataGoesToAFileAfterGoingToMemory) {
     Bytes acl{1, 2, 3, 4};
     Bytes stream{'s', 't', 'r', 'e', 'a', 'm'};
     ArchiveFile archive;
-    std::string path = WriteFile("both.quz", SimpleArchive({EntryBlock(FileEntry("f", "")), EntryBlock(ServiceEntry("ACL", acl)),
-                                                            EntryBlock(ServiceEntry("STM", stream))}));
+    std::string path = WriteFile(
+        "both.quz",
+        SimpleArchive({EntryBlock(FileEntry("f", "")), EntryBlock(ServiceEntry("ACL", acl)),
+                       EntryBlock(ServiceEntry("STM", stream))}));
     ASSERT_TRUE(archive.OpenAndLocate(path.c_str(), nullptr));
     ASSERT_GT(archive.FindServiceBlock("ACL"), 0);
     {

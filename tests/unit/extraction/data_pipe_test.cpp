@@ -26,7 +26,9 @@ std::vector<uint8_t> Pattern(size_t size) {
 
 std::vector<std::pair<uint32_t, int32_t>> reads;
 
-void ObserveRead(DataPipe*, uint32_t asked, int32_t delivered) { reads.emplace_back(asked, delivered); }
+void ObserveRead(DataPipe*, uint32_t asked, int32_t delivered) {
+    reads.emplace_back(asked, delivered);
+}
 
 class DataPipeTest : public ::testing::Test {
 protected:
@@ -51,8 +53,9 @@ TEST_F(DataPipeTest, StoredFileIsCopiedInFullChunksThenEnds) {
     pipe.packedLeft = 100000;
     pipe.readObserver = ObserveRead;
     pipe.CopyStoredData(100000);
-    EXPECT_EQ((std::vector<std::pair<uint32_t, int32_t>>{{65536, 65536}, {65536, 34464}, {65536, 0}}),
-              reads);
+    EXPECT_EQ(
+        (std::vector<std::pair<uint32_t, int32_t>>{{65536, 65536}, {65536, 34464}, {65536, 0}}),
+        reads);
     EXPECT_EQ(data, out);
     EXPECT_EQ(100000, pipe.unpackedWritten);
     EXPECT_EQ(CrcOf(data), pipe.unpackedCrc);

@@ -39,7 +39,10 @@ TEST_F(ExtractionModes, TestAndListWriteNothingAndCountTheEntries) {
         std::vector<std::string> errors;
     };
     const Case cases[] = {
-        {ExtractionMode::Test, {Folder("docs"), File("docs\\a.txt", "alpha"), File("b.txt", "")}, 0, {}},
+        {ExtractionMode::Test,
+         {Folder("docs"), File("docs\\a.txt", "alpha"), File("b.txt", "")},
+         0,
+         {}},
         {ExtractionMode::Test,
          {Folder("docs"), WithCrc(File("docs\\a.txt", "alpha"), 0x12345678), File("b.txt", "")},
          3,
@@ -54,7 +57,8 @@ TEST_F(ExtractionModes, TestAndListWriteNothingAndCountTheEntries) {
         Recorder().Reset();
         EXPECT_EQ(c.exitCode, Run(Archive(c.blocks), c.mode));
         EXPECT_EQ(c.errors, Recorder().ErrorLines());
-        EXPECT_EQ((std::vector<std::string>{"a", "a/b", "a/b/dest"}), Everything()) << Recorder().Dump();
+        EXPECT_EQ((std::vector<std::string>{"a", "a/b", "a/b/dest"}), Everything())
+            << Recorder().Dump();
         EXPECT_EQ(2u, g_extractionTotals.files);
         EXPECT_EQ(1u, g_extractionTotals.folders);
         EXPECT_EQ(5u, g_extractionTotals.bytes);

@@ -37,8 +37,8 @@ Block WithMethod(const std::string& name, uint8_t version, uint8_t method, uint1
 }  // namespace
 
 TEST_F(ExtractionTest, StoredFilesAndFoldersAreExtracted) {
-    EXPECT_EQ(0, Extract(Archive({Folder("docs"), File("docs\\a.txt", "alpha"),
-                                  File("b.txt", "")})));
+    EXPECT_EQ(0,
+              Extract(Archive({Folder("docs"), File("docs\\a.txt", "alpha"), File("b.txt", "")})));
     EXPECT_TRUE(dir.IsFolder(Dest("docs")));
     EXPECT_EQ("alpha", DestRead("docs\\a.txt"));
     EXPECT_TRUE(DestExists("b.txt"));
@@ -47,8 +47,8 @@ TEST_F(ExtractionTest, StoredFilesAndFoldersAreExtracted) {
 }
 
 TEST_F(ExtractionTest, CrcMismatchDeletesTheFileAndLaterFilesStillExtract) {
-    EXPECT_EQ(3, Extract(Archive({WithCrc(File("bad.txt", "damaged"), 0x12345678),
-                                  File("good.txt", "fine")})));
+    EXPECT_EQ(3, Extract(Archive(
+                     {WithCrc(File("bad.txt", "damaged"), 0x12345678), File("good.txt", "fine")})));
     EXPECT_FALSE(DestExists("bad.txt"));
     EXPECT_EQ("fine", DestRead("good.txt"));
     EXPECT_EQ(std::vector<std::string>{"CRC failed in bad.txt"}, Recorder().ErrorLines());
@@ -109,7 +109,8 @@ TEST_F(ExtractionTest, VersionedEntriesAreSkipped) {
     EXPECT_EQ(0, Extract(Archive({File("notes.txt;2", "old", 0x0800), File("notes.txt", "new")})));
     EXPECT_EQ("new", DestRead("notes.txt"));
     EXPECT_FALSE(DestExists("notes.txt;2"));
-    EXPECT_EQ((std::vector<std::string>{"a", "a/b", "a/b/dest", "a/b/dest/notes.txt"}), Everything());
+    EXPECT_EQ((std::vector<std::string>{"a", "a/b", "a/b/dest", "a/b/dest/notes.txt"}),
+              Everything());
 }
 
 TEST_F(ExtractionTest, UnknownMethodIsReportedAndSkippedInNonSolidArchive) {
@@ -120,7 +121,8 @@ TEST_F(ExtractionTest, UnknownMethodIsReportedAndSkippedInNonSolidArchive) {
 }
 
 TEST_F(ExtractionTest, UnknownMethodInSolidArchiveIsLoggedAndNotWritten) {
-    EXPECT_EQ(1, Extract(Archive({WithMethod("old.bin", 20, 0x33), File("next.txt", "n")}, 0x0008)));
+    EXPECT_EQ(1,
+              Extract(Archive({WithMethod("old.bin", 20, 0x33), File("next.txt", "n")}, 0x0008)));
     EXPECT_FALSE(DestExists("old.bin"));
     EXPECT_EQ("n", DestRead("next.txt"));
     EXPECT_TRUE(Recorder().HasLine("Extracting old.bin"));
@@ -131,7 +133,8 @@ TEST_F(ExtractionTest, ServiceDataAfterAFileIsPassedOver) {
     // A stream block names its stream (":s" in UTF-16); this system keeps no streams.
     Entry stream = archive_bytes::ServiceEntry("STM", {'d', 'a', 't', 'a'});
     stream.extraData = {':', 0, 's', 0};
-    EXPECT_EQ(0, Extract(Archive({File("a.txt", "a"), archive_bytes::EntryBlock(stream), File("b.txt", "b")})));
+    EXPECT_EQ(0, Extract(Archive(
+                     {File("a.txt", "a"), archive_bytes::EntryBlock(stream), File("b.txt", "b")})));
     EXPECT_EQ("a", DestRead("a.txt"));
     EXPECT_EQ("b", DestRead("b.txt"));
     EXPECT_FALSE(DestExists("a.txt:s"));
@@ -156,7 +159,8 @@ TEST_F(ExtractionTest, RefusedPasswordEndsThePassWithoutExtracting) {
 }
 
 TEST_F(ExtractionTest, FileContinuedFromAPreviousVolumeIsPassedOver) {
-    EXPECT_EQ(0, Extract(Archive({File("tail.bin", "second half", 0x0001), File("next.txt", "n")})));
+    EXPECT_EQ(0,
+              Extract(Archive({File("tail.bin", "second half", 0x0001), File("next.txt", "n")})));
     EXPECT_FALSE(DestExists("tail.bin"));
     EXPECT_EQ("n", DestRead("next.txt"));
 }

@@ -46,9 +46,9 @@ TEST(ModuleOptions, ActionsFlagsAndWhereTheCommandLineBegins) {
         {{"--target", "/opt/app", "--noexec", "-s"}, ModuleAction::Run, false, true, "/opt/app", 4},
         {{"--target=dir with blanks"}, ModuleAction::Run, false, false, "dir with blanks", 2},
         {{"--quiet", "--", "--list"}, ModuleAction::Run, true, false, "", 3},  // "--" ends them
-        {{"-s", "--list"}, ModuleAction::Run, false, false, "", 1},            // only as first arguments
+        {{"-s", "--list"}, ModuleAction::Run, false, false, "", 1},  // only as first arguments
         {{"tail", "--help"}, ModuleAction::Run, false, false, "", 1},
-        {{"-help"}, ModuleAction::Run, false, false, "", 1},                   // only in long form
+        {{"-help"}, ModuleAction::Run, false, false, "", 1},  // only in long form
         {{"--list", "--list"}, ModuleAction::List, false, false, "", 3},
     };
     for (const Case& c : cases) {
@@ -69,19 +69,17 @@ TEST(ModuleOptions, WhatIsNotUnderstoodIsNamed) {
         std::string culprit;
     };
     const Case cases[] = {
-        {{"--bogus"}, "--bogus"},
-        {{"--quiet", "--Help"}, "--Help"},  // names are exact
-        {{"--target"}, "--target"},         // the folder is missing
-        {{"--target", ""}, "--target"},
-        {{"--target="}, "--target="},
-        {{"--list", "--check"}, "--check"},
-        {{"--help", "--version"}, "--version"},
+        {{"--bogus"}, "--bogus"},           {{"--quiet", "--Help"}, "--Help"},  // names are exact
+        {{"--target"}, "--target"},  // the folder is missing
+        {{"--target", ""}, "--target"},     {{"--target="}, "--target="},
+        {{"--list", "--check"}, "--check"}, {{"--help", "--version"}, "--version"},
     };
     for (const Case& c : cases) {
         Parsed parsed = Parse(c.args);
         EXPECT_FALSE(parsed.ok) << c.culprit;
         EXPECT_EQ(ModuleAction::Invalid, parsed.options.action) << c.culprit;
-        EXPECT_EQ(c.culprit, parsed.options.culprit != nullptr ? parsed.options.culprit : "") << c.culprit;
+        EXPECT_EQ(c.culprit, parsed.options.culprit != nullptr ? parsed.options.culprit : "")
+            << c.culprit;
         EXPECT_NE(nullptr, parsed.options.problem);
     }
 }

@@ -21,7 +21,8 @@ struct ReplaceCase {
     int expectedExit;  // 1 when nothing at all was extracted
 };
 
-class ReplaceAnswerTest : public ExtractionTest, public ::testing::WithParamInterface<ReplaceCase> {};
+class ReplaceAnswerTest : public ExtractionTest,
+                          public ::testing::WithParamInterface<ReplaceCase> {};
 
 TEST_P(ReplaceAnswerTest, ExistingFilesFollowTheAnswers) {
     const ReplaceCase& c = GetParam();
@@ -35,13 +36,14 @@ TEST_P(ReplaceAnswerTest, ExistingFilesFollowTheAnswers) {
     EXPECT_TRUE(Recorder().ErrorLines().empty());  // a refusal is no error
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, ReplaceAnswerTest,
-    ::testing::Values(ReplaceCase{"YesNo", {'Y', 'N'}, "new a", "old b", 2, 0},
-                      ReplaceCase{"NoYes", {'N', 'Y'}, "old a", "new b", 2, 0},
-                      ReplaceCase{"YesToAll", {'A'}, "new a", "new b", 1, 0},
-                      ReplaceCase{"NoToAll", {'L'}, "old a", "old b", 1, 1}),
-    [](const ::testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Answers, ReplaceAnswerTest,
+                         ::testing::Values(ReplaceCase{"YesNo", {'Y', 'N'}, "new a", "old b", 2, 0},
+                                           ReplaceCase{"NoYes", {'N', 'Y'}, "old a", "new b", 2, 0},
+                                           ReplaceCase{"YesToAll", {'A'}, "new a", "new b", 1, 0},
+                                           ReplaceCase{"NoToAll", {'L'}, "old a", "old b", 1, 1}),
+                         [](const ::testing::TestParamInfo<ReplaceCase>& info) {
+                             return std::string(info.param.label);
+                         });
 
 TEST_F(ExtractionTest, OverwriteAllSetByTheScriptAsksNothing) {
     ASSERT_TRUE(DestWrite("a.txt", "old a"));

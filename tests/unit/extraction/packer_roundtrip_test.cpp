@@ -38,7 +38,8 @@ protected:
                  {"sub\\two.txt", Sample(300000, 2)},
                  {"sub\\three.bin", Sample(70000, 3)},
                  {"empty.txt", ""}};
-        for (const auto& [name, content] : files) ASSERT_TRUE(dir.WriteFile("src\\" + name, content));
+        for (const auto& [name, content] : files)
+            ASSERT_TRUE(dir.WriteFile("src\\" + name, content));
     }
 
     // Packs src\. into in\NAME and returns the module-form path of the archive.

@@ -11,7 +11,8 @@ namespace {
 
 Bytes PlainThenSecret() {
     Entry secret = archive_bytes::FileEntry("secret.txt", std::string(16, 'x'), 0x0004);
-    return Archive({File("plain.txt", "p"), archive_bytes::EntryBlock(secret), File("later.txt", "l")});
+    return Archive(
+        {File("plain.txt", "p"), archive_bytes::EntryBlock(secret), File("later.txt", "l")});
 }
 
 }  // namespace

@@ -47,8 +47,8 @@ bool RecordSecurity(const char* name, const wchar16*, uint32_t information, cons
 
 // Owner "Everyone" (S-1-1-0), nothing else: the smallest complete descriptor.
 Bytes Descriptor() {
-    return Bytes{0x01, 0x00, 0x00, 0x80, 0x14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                 0x01, 0x01, 0, 0, 0, 0, 0, 0x01, 0, 0, 0, 0};
+    return Bytes{0x01, 0x00, 0x00, 0x80, 0x14, 0,    0, 0, 0, 0, 0, 0,    0, 0, 0, 0,
+                 0,    0,    0,    0,    0x01, 0x01, 0, 0, 0, 0, 0, 0x01, 0, 0, 0, 0};
 }
 
 Bytes Utf16(const std::u16string& text) {
@@ -141,12 +141,20 @@ TEST_F(ServiceBlocks, ReadOnlyFileKeepsItsBitAndTimes) {
 
 TEST_F(ServiceBlocks, HostileStreamNamesReachNothingElse) {
     WithStreams(true, false);
-    const std::u16string names[] = {u":..\\..\\..\\evil", u":../x", u":x:..\\..\\evil", u"\\evil",
-                                    u":CON", u":..", u":x:y:z", u"evil", u""};
+    const std::u16string names[] = {u":..\\..\\..\\evil",
+                                    u":../x",
+                                    u":x:..\\..\\evil",
+                                    u"\\evil",
+                                    u":CON",
+                                    u":..",
+                                    u":x:y:z",
+                                    u"evil",
+                                    u""};
     for (const std::u16string& name : names) {
         errorReporter.Reset();
         sfxSettings.overwriteAll = true;
-        Bytes archive = fixture::Archive({fixture::File("f", "F"), Stream(name, "bad"), fixture::File("g", "G")});
+        Bytes archive = fixture::Archive(
+            {fixture::File("f", "F"), Stream(name, "bad"), fixture::File("g", "G")});
         EXPECT_EQ(3, Extract(archive)) << Recorder().Dump();
         EXPECT_EQ((Names{"f", "g"}), Outputs());
         EXPECT_EQ((Names{"a", "a/b", "a/b/dest", "a/b/dest/f", "a/b/dest/g"}), Everything());
@@ -155,7 +163,8 @@ TEST_F(ServiceBlocks, HostileStreamNamesReachNothingElse) {
 
 TEST_F(ServiceBlocks, StreamPathTooLongIsDamage) {
     WithStreams(true, false);
-    Bytes archive = fixture::Archive({fixture::File("f", "F"), Stream(u":" + std::u16string(1030, u's'), "x")});
+    Bytes archive =
+        fixture::Archive({fixture::File("f", "F"), Stream(u":" + std::u16string(1030, u's'), "x")});
     EXPECT_EQ(3, Extract(archive));
     EXPECT_EQ((Names{"f"}), Outputs());
 }
@@ -165,8 +174,8 @@ TEST_F(ServiceBlocks, DamagedStreamIsRemovedAndTheNextFileExtracted) {
     Entry stream = archive_bytes::ServiceEntry("STM", Bytes{'b', 'a', 'd'});
     stream.extraData = Utf16(u":info");
     stream.dataCrc = 0x12345678;
-    Bytes archive = fixture::Archive({fixture::File("f", "F"), archive_bytes::EntryBlock(stream),
-                                      fixture::File("g", "G")});
+    Bytes archive = fixture::Archive(
+        {fixture::File("f", "F"), archive_bytes::EntryBlock(stream), fixture::File("g", "G")});
     EXPECT_EQ(3, Extract(archive));
     EXPECT_EQ((Names{"f", "g"}), Outputs());
     EXPECT_EQ("G", DestRead("g"));
@@ -174,7 +183,8 @@ TEST_F(ServiceBlocks, DamagedStreamIsRemovedAndTheNextFileExtracted) {
 
 TEST_F(ServiceBlocks, WithoutStreamSupportTheDataIsOnlyChecked) {
     // The module's own behaviour on Linux: nothing is written, damage is still found.
-    Bytes good = fixture::Archive({fixture::File("f", "F"), Stream(u":info", "data"), fixture::File("g", "G")});
+    Bytes good = fixture::Archive(
+        {fixture::File("f", "F"), Stream(u":info", "data"), fixture::File("g", "G")});
     EXPECT_EQ(0, Extract(good)) << Recorder().Dump();
     EXPECT_EQ((Names{"f", "g"}), Outputs());
 
@@ -183,8 +193,8 @@ TEST_F(ServiceBlocks, WithoutStreamSupportTheDataIsOnlyChecked) {
     Entry stream = archive_bytes::ServiceEntry("STM", Bytes{'d', 'a', 't', 'a'});
     stream.extraData = Utf16(u":info");
     stream.dataCrc = 1;
-    Bytes damaged = fixture::Archive({fixture::File("f", "F"), archive_bytes::EntryBlock(stream),
-                                      fixture::File("g", "G")});
+    Bytes damaged = fixture::Archive(
+        {fixture::File("f", "F"), archive_bytes::EntryBlock(stream), fixture::File("g", "G")});
     EXPECT_EQ(3, Extract(damaged));
     EXPECT_EQ("G", DestRead("g"));
 }
@@ -193,8 +203,8 @@ TEST_F(ServiceBlocks, NothingFollowsAFileThatFailed) {
     WithStreams(true, true);
     Entry e = archive_bytes::FileEntry("bad", "content");
     e.dataCrc = 7;
-    Bytes archive = fixture::Archive({archive_bytes::EntryBlock(e), Stream(u":info", "s"), Security(),
-                                      fixture::File("g", "G")});
+    Bytes archive = fixture::Archive(
+        {archive_bytes::EntryBlock(e), Stream(u":info", "s"), Security(), fixture::File("g", "G")});
     EXPECT_EQ(3, Extract(archive));
     EXPECT_EQ((Names{"g"}), Outputs());
     EXPECT_TRUE(calls.calls.empty());
@@ -212,7 +222,8 @@ TEST_F(ServiceBlocks, SecurityPartsDependOnThePrivilegeRequestedOnce) {
         WithStreams(false, true);
         errorReporter.Reset();
         sfxSettings.overwriteAll = true;
-        Bytes archive = fixture::Archive({fixture::File("f", "F"), Security(), fixture::Folder("dir"), Security()});
+        Bytes archive = fixture::Archive(
+            {fixture::File("f", "F"), Security(), fixture::Folder("dir"), Security()});
         EXPECT_EQ(0, Extract(archive)) << Recorder().Dump();
         EXPECT_EQ(1, calls.privilegeRequests);
         ASSERT_EQ(2u, calls.calls.size());
@@ -228,7 +239,9 @@ TEST_F(ServiceBlocks, SecurityPartsDependOnThePrivilegeRequestedOnce) {
 TEST_F(ServiceBlocks, RefusedOrMalformedDescriptorIsAWarning) {
     WithStreams(false, true);
     calls.refuse = true;
-    EXPECT_EQ(1, Extract(fixture::Archive({fixture::File("f", "F"), Security(), fixture::File("g", "G")})));
+    EXPECT_EQ(
+        1,
+        Extract(fixture::Archive({fixture::File("f", "F"), Security(), fixture::File("g", "G")})));
     EXPECT_EQ(1u, calls.calls.size());
     EXPECT_EQ("G", DestRead("g"));
     // Message 996 has no text: the log shows nothing for it.
@@ -236,15 +249,17 @@ TEST_F(ServiceBlocks, RefusedOrMalformedDescriptorIsAWarning) {
 
     // Data that is no self-relative descriptor never reaches the system.
     calls = SecurityCalls();
-    const Bytes malformed[] = {Bytes{}, Bytes(19, 0), Bytes{0x01, 0, 0x04, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-                               Bytes{0x01, 0, 0, 0x80, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-                               Bytes{0x01, 0, 0, 0x80, 0x14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
-                               // owner SID claiming 2 parts where the data holds 1
-                               Bytes{0x01, 0, 0, 0x80, 0x14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                     0x01, 0x02, 0, 0, 0, 0, 0, 0x05, 0x20, 0, 0, 0},
-                               // access list claiming 64 bytes in 8
-                               Bytes{0x01, 0, 0x04, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x14, 0, 0, 0,
-                                     0x02, 0, 0x40, 0, 0, 0, 0, 0}};
+    const Bytes malformed[] = {
+        Bytes{}, Bytes(19, 0),
+        Bytes{0x01, 0, 0x04, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        Bytes{0x01, 0, 0, 0x80, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        Bytes{0x01, 0, 0, 0x80, 0x14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+        // owner SID claiming 2 parts where the data holds 1
+        Bytes{0x01, 0, 0, 0x80, 0x14, 0,    0, 0, 0, 0, 0, 0,    0,    0, 0, 0,
+              0,    0, 0, 0,    0x01, 0x02, 0, 0, 0, 0, 0, 0x05, 0x20, 0, 0, 0},
+        // access list claiming 64 bytes in 8
+        Bytes{0x01, 0, 0x04, 0x80, 0, 0, 0,    0, 0,    0, 0, 0, 0, 0,
+              0,    0, 0x14, 0,    0, 0, 0x02, 0, 0x40, 0, 0, 0, 0, 0}};
     for (const Bytes& data : malformed) {
         errorReporter.Reset();
         sfxSettings.overwriteAll = true;
@@ -264,9 +279,10 @@ TEST_F(ServiceBlocks, OtherServiceNamesChangeNothing) {
     WithStreams(true, true);
     Entry other = archive_bytes::ServiceEntry("XYZ", Bytes{1, 2, 3});
     other.extraData = Utf16(u":info");
-    EXPECT_EQ(0, Extract(fixture::Archive({fixture::File("f", "F"), archive_bytes::EntryBlock(other),
-                                           archive_bytes::EntryBlock(archive_bytes::ServiceEntry("CMT", Bytes{'x'})),
-                                           fixture::File("g", "G")})));
+    EXPECT_EQ(0, Extract(fixture::Archive(
+                     {fixture::File("f", "F"), archive_bytes::EntryBlock(other),
+                      archive_bytes::EntryBlock(archive_bytes::ServiceEntry("CMT", Bytes{'x'})),
+                      fixture::File("g", "G")})));
     EXPECT_EQ((Names{"f", "g"}), Outputs());
     EXPECT_TRUE(calls.calls.empty());
 }

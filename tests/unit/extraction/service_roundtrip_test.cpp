@@ -16,14 +16,16 @@ std::vector<std::vector<uint8_t>> g_descriptors;
 std::vector<std::string> g_securedNames;
 
 bool GrantNothing() { return false; }
-bool KeepDescriptor(const char* name, const wchar16*, uint32_t, const uint8_t* data, uint32_t size) {
+bool KeepDescriptor(const char* name, const wchar16*, uint32_t, const uint8_t* data,
+                    uint32_t size) {
     g_securedNames.push_back(name);
     g_descriptors.emplace_back(data, data + size);
     return true;
 }
 
-const std::vector<uint8_t> kDescriptor{0x01, 0x00, 0x00, 0x80, 0x14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                       0,    0,    0,    0,    0x01, 0x01, 0, 0, 0, 0, 0, 0x01, 0, 0, 0, 0};
+const std::vector<uint8_t> kDescriptor{0x01, 0x00, 0x00, 0x80, 0x14, 0,    0, 0, 0, 0,    0,
+                                       0,    0,    0,    0,    0,    0,    0, 0, 0, 0x01, 0x01,
+                                       0,    0,    0,    0,    0,    0x01, 0, 0, 0, 0};
 
 class ServiceRoundTrip : public ExtractionTest {
 protected:
@@ -84,7 +86,8 @@ TEST_F(ServiceRoundTrip, StoredCompressedAndEncrypted) {
     for (const Case c : {Case{0, ""}, Case{3, ""}, Case{3, "secret"}, Case{0, "secret"}}) {
         SCOPED_TRACE(std::to_string(c.level) + " " + c.password);
         // The destination is the current folder: only what is inside it goes.
-        for (const auto& item : std::filesystem::directory_iterator(ToSystemPath(dir.Join("a\\b\\dest"))))
+        for (const auto& item :
+             std::filesystem::directory_iterator(ToSystemPath(dir.Join("a\\b\\dest"))))
             std::filesystem::remove_all(item.path());
         Recorder().Reset();
         errorReporter.Reset();
@@ -95,8 +98,9 @@ TEST_F(ServiceRoundTrip, StoredCompressedAndEncrypted) {
         PackOptions options;
         options.level = c.level;
         options.password = c.password;
-        options.attachments = {StreamOf(u"docs\\readme.txt", u":big", big), StreamOf(u"x", u":tiny", "t"),
-                               SecurityOf(u"docs"), SecurityOf(u"x")};
+        options.attachments = {StreamOf(u"docs\\readme.txt", u":big", big),
+                               StreamOf(u"x", u":tiny", "t"), SecurityOf(u"docs"),
+                               SecurityOf(u"x")};
         StartExtraction(Pack(options).c_str());
         EXPECT_EQ(0, errorReporter.exitCode) << Recorder().Dump();
         EXPECT_EQ("read me", DestRead("docs\\readme.txt"));

@@ -8,9 +8,9 @@
 
 namespace {
 
-
 bool Safe(const std::u16string& name) {
-    return IsSafeStreamName(reinterpret_cast<const wchar16*>(name.data()), static_cast<int32_t>(name.size()));
+    return IsSafeStreamName(reinterpret_cast<const wchar16*>(name.data()),
+                            static_cast<int32_t>(name.size()));
 }
 
 struct PathResult {

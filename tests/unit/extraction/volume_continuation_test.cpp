@@ -44,7 +44,8 @@ TEST_F(ExtractionTest, APassedOverFileWithoutContinuationIsNotHandledTwice) {
 }
 
 TEST_F(ExtractionTest, AnUnknownMethodPartWithoutContinuationIsReportedOnce) {
-    archive_bytes::Entry odd = archive_bytes::FileEntry("odd.bin", std::string(40, 'x'), kContinuesInNext);
+    archive_bytes::Entry odd =
+        archive_bytes::FileEntry("odd.bin", std::string(40, 'x'), kContinuesInNext);
     odd.unpackVersion = 20;
     odd.method = 0x33;
     Bytes v1 = archive_bytes::Signature();

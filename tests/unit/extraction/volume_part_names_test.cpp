@@ -20,11 +20,14 @@ Bytes PartVolume(const std::string& name, const std::string& part, int64_t fileS
     Bytes out = archive_bytes::Signature();
     archive_bytes::PutBytes(out, archive_bytes::Build(archive_bytes::MainBlock(kNewNumbering)));
     archive_bytes::PutBytes(out, archive_bytes::Build(archive_bytes::EntryBlock(entry)));
-    archive_bytes::PutBytes(out, archive_bytes::Build(archive_bytes::EndOfArchive(last ? 0 : 0x0001)));
+    archive_bytes::PutBytes(out,
+                            archive_bytes::Build(archive_bytes::EndOfArchive(last ? 0 : 0x0001)));
     return out;
 }
 
-uint32_t Crc(const std::string& text) { return archive_bytes::DataCrc(Bytes(text.begin(), text.end())); }
+uint32_t Crc(const std::string& text) {
+    return archive_bytes::DataCrc(Bytes(text.begin(), text.end()));
+}
 
 }  // namespace
 
@@ -44,5 +47,6 @@ TEST_F(ExtractionTest, DamagedPartsNameTheFileAsItIsShown) {
 
     const std::string expected = std::string("Packed data CRC failed in ") + shown;
     EXPECT_EQ(a + b + c, DestRead(shown));
-    EXPECT_EQ(std::vector<std::string>({expected, expected}), Recorder().ErrorLines()) << Recorder().Dump();
+    EXPECT_EQ(std::vector<std::string>({expected, expected}), Recorder().ErrorLines())
+        << Recorder().Dump();
 }

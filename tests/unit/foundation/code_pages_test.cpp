@@ -20,22 +20,41 @@ struct Utf8Case {
 
 }  // namespace
 
-TEST(Utf8ToWide, DecodesAndStopsAsArchiveNamesRequire)
-{
+TEST(Utf8ToWide, DecodesAndStopsAsArchiveNamesRequire) {
     const Utf8Case cases[] = {
         {"ascii and two-byte", "\x41\xC3\xA9", 16, {0x41, 0xE9}},
         {"three-byte", "\xE2\x82\xAC!", 16, {0x20AC, '!'}},
         {"four-byte pair", "\xF0\x9F\x98\x80", 16, {0xD83D, 0xDE00}},
-        {"pair needs two units", "a\xF0\x9F\x98\x80" "b", 3, {'a'}},
-        {"pair with exactly two left", "\xF0\x9F\x98\x80" "b", 3, {0xD83D, 0xDE00}},
-        {"lone continuation", "a\x80" "b", 16, {'a'}},
+        {"pair needs two units",
+         "a\xF0\x9F\x98\x80"
+         "b",
+         3,
+         {'a'}},
+        {"pair with exactly two left",
+         "\xF0\x9F\x98\x80"
+         "b",
+         3,
+         {0xD83D, 0xDE00}},
+        {"lone continuation",
+         "a\x80"
+         "b",
+         16,
+         {'a'}},
         {"cut at terminator", "a\xC3", 16, {'a'}},
         {"three-byte cut short", "a\xE2\x82", 16, {'a'}},
         {"four-byte cut short", "\xF0\x9F\x98", 16, {}},
-        {"continuation missing", "\xC3" "A", 16, {}},
+        {"continuation missing",
+         "\xC3"
+         "A",
+         16,
+         {}},
         {"F8 lead", "x\xF8\x80\x80\x80\x80", 16, {'x'}},
         {"FF lead", "\xFF", 16, {}},
-        {"overlong zero ends the string", "\xC0\x80" "abc", 16, {}},
+        {"overlong zero ends the string",
+         "\xC0\x80"
+         "abc",
+         16,
+         {}},
         {"overlong slash is decoded", "\xC0\xAF", 16, {0x2F}},
         {"encoded surrogate is decoded", "\xED\xA0\x80", 16, {0xD800}},
         {"above 0x10FFFF", "a\xF7\xBF\xBF\xBF", 16, {'a'}},
@@ -54,27 +73,27 @@ TEST(Utf8ToWide, DecodesAndStopsAsArchiveNamesRequire)
     }
 }
 
-TEST(Utf8ToWide, ZeroSizeWritesNothing)
-{
+TEST(Utf8ToWide, ZeroSizeWritesNothing) {
     GuardedBuffer<wchar16> dest(0);
     Utf8ToWide("abc", dest.data(), 0);
     EXPECT_TRUE(dest.GuardsIntact());
 }
 
-TEST(Utf8ToWide, LongNamesStayInsideTheBuffer)
-{
+TEST(Utf8ToWide, LongNamesStayInsideTheBuffer) {
     std::string longName;
-    for (int i = 0; i < 1400; i++)
-        longName += "\xC3\xA9";  // 1400 characters
+    for (int i = 0; i < 1400; i++) longName += "\xC3\xA9";  // 1400 characters
     GuardedBuffer<wchar16> dest(1023);
     Utf8ToWide(longName.c_str(), dest.data(), dest.size());
     EXPECT_EQ(WideLen(dest.data()), 1022u);
     EXPECT_TRUE(dest.GuardsIntact());
 }
 
-TEST(Utf8RoundTrip, WideToUtf8AndBack)
-{
-    const std::u16string names[] = {u"", u"plain.txt", u"\u00E9t\u00E9", u"\u4E2D\u6587", u"smile\U0001F600.txt",
+TEST(Utf8RoundTrip, WideToUtf8AndBack) {
+    const std::u16string names[] = {u"",
+                                    u"plain.txt",
+                                    u"\u00E9t\u00E9",
+                                    u"\u4E2D\u6587",
+                                    u"smile\U0001F600.txt",
                                     std::u16string(1023, u'\u0436')};
     for (const std::u16string& name : names) {
         std::vector<char> utf8(name.size() * 3 + 1);
@@ -85,10 +104,12 @@ TEST(Utf8RoundTrip, WideToUtf8AndBack)
     }
 }
 
-TEST(Utf8RoundTrip, MalformedInputAndLoneSurrogatesBecomeReplacementCharacters)
-{
+TEST(Utf8RoundTrip, MalformedInputAndLoneSurrogatesBecomeReplacementCharacters) {
     wchar16 wide[16];
-    EXPECT_TRUE(Utf8ToWideReplacing("a\x80" "b\xC3", wide, 16));
+    EXPECT_TRUE(
+        Utf8ToWideReplacing("a\x80"
+                            "b\xC3",
+                            wide, 16));
     EXPECT_EQ(FromWide(wide), u"a\uFFFDb\uFFFD");
     EXPECT_TRUE(Utf8ToWideReplacing("\xC0\xAF\xED\xA0\x80", wide, 16));  // overlong, surrogate
     EXPECT_EQ(FromWide(wide), u"\uFFFD\uFFFD\uFFFD");
@@ -96,11 +117,12 @@ TEST(Utf8RoundTrip, MalformedInputAndLoneSurrogatesBecomeReplacementCharacters)
     const wchar16 lone[] = {'a', 0xD800, 'b', 0xDC00, 0};
     char narrow[32];
     EXPECT_TRUE(WideToUtf8(lone, narrow, sizeof(narrow)));
-    EXPECT_STREQ(narrow, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    EXPECT_STREQ(narrow,
+                 "a\xEF\xBF\xBD"
+                 "b\xEF\xBF\xBD");
 }
 
-TEST(Utf8RoundTrip, TooSmallDestinationKeepsWholeCharacters)
-{
+TEST(Utf8RoundTrip, TooSmallDestinationKeepsWholeCharacters) {
     GuardedBuffer<char> narrow(4);
     EXPECT_FALSE(WideToUtf8(W(u"a\u00E9\u00E9"), narrow.data(), narrow.size()));
     EXPECT_STREQ(narrow.data(), "a\xC3\xA9");
@@ -113,9 +135,9 @@ TEST(Utf8RoundTrip, TooSmallDestinationKeepsWholeCharacters)
     EXPECT_FALSE(WideToUtf8(W(u"a"), narrow.data(), 0));
 }
 
-TEST(NarrowAndWide, NamesTheNarrowCodePageHoldsRoundTrip)
-{
-    const std::u16string names[] = {u"", u"setup.exe", u"caf\u00E9\\na\u00EFve \u00C5ngstr\u00F6m.txt"};
+TEST(NarrowAndWide, NamesTheNarrowCodePageHoldsRoundTrip) {
+    const std::u16string names[] = {u"", u"setup.exe",
+                                    u"caf\u00E9\\na\u00EFve \u00C5ngstr\u00F6m.txt"};
     for (const std::u16string& name : names) {
         char narrow[kNameBufferSize];
         ASSERT_TRUE(WideToNarrow(W(name), narrow, sizeof(narrow)));
@@ -125,8 +147,7 @@ TEST(NarrowAndWide, NamesTheNarrowCodePageHoldsRoundTrip)
     }
 }
 
-TEST(NarrowAndWide, ResultsThatDoNotFitLeaveAnEmptyDestination)
-{
+TEST(NarrowAndWide, ResultsThatDoNotFitLeaveAnEmptyDestination) {
     std::u16string longName(1500, u'a');
     GuardedBuffer<char> narrow(kNameBufferSize);
     EXPECT_FALSE(WideToNarrow(W(longName), narrow.data(), narrow.size()));
@@ -145,13 +166,13 @@ TEST(NarrowAndWide, ResultsThatDoNotFitLeaveAnEmptyDestination)
     EXPECT_TRUE(wide.GuardsIntact());
 }
 
-TEST(LittleEndianBytes, UnitsAsBytePairs)
-{
+TEST(LittleEndianBytes, UnitsAsBytePairs) {
     const wchar16 units[] = {0x0041, 0x20AC, 0, 0x1234};
     uint8_t bytes[8];
     std::memset(bytes, 0xEE, sizeof(bytes));
     EXPECT_EQ(WideToLeBytes(units, bytes, 4), bytes);
-    const uint8_t expected[] = {0x41, 0x00, 0xAC, 0x20, 0x00, 0x00, 0xEE, 0xEE};  // stops after the zero unit
+    const uint8_t expected[] = {0x41, 0x00, 0xAC, 0x20,
+                                0x00, 0x00, 0xEE, 0xEE};  // stops after the zero unit
     EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 8), std::vector<uint8_t>(expected, expected + 8));
 
     wchar16 back[4] = {0x7777, 0x7777, 0x7777, 0x7777};
@@ -169,17 +190,20 @@ TEST(LittleEndianBytes, UnitsAsBytePairs)
     EXPECT_EQ(back[1], 0x20AC);
 }
 
-TEST(OemCodePage, ConvertsToAndFromTheNarrowForm)
-{
+TEST(OemCodePage, ConvertsToAndFromTheNarrowForm) {
     // CP437: 0x82 e-acute, 0x90 E-acute, 0x81 u-umlaut, 0xE1 sharp s.
-    char buffer[kNameBufferSize] = "caf\x82 \x81" "ber \xE1";
+    char buffer[kNameBufferSize] =
+        "caf\x82 \x81"
+        "ber \xE1";
     OemToAnsi(buffer, buffer, sizeof(buffer));  // in place
     wchar16 wide[kNameBufferSize];
     ASSERT_TRUE(NarrowToWide(buffer, wide, kNameBufferSize));
     EXPECT_EQ(FromWide(wide), u"caf\u00E9 \u00FCber \u00DF");
 
     AnsiToOem(buffer, buffer, sizeof(buffer));  // back, in place
-    EXPECT_STREQ(buffer, "caf\x82 \x81" "ber \xE1");
+    EXPECT_STREQ(buffer,
+                 "caf\x82 \x81"
+                 "ber \xE1");
 
     char* shared = OemToAnsiShared("\x82t\x82");
     EXPECT_EQ(shared, OemNameBuffer);
@@ -192,8 +216,7 @@ TEST(OemCodePage, ConvertsToAndFromTheNarrowForm)
     EXPECT_STREQ(oem, "a?b");
 }
 
-TEST(OemCodePage, InPlaceConversionOfAFullBufferStaysInside)
-{
+TEST(OemCodePage, InPlaceConversionOfAFullBufferStaysInside) {
     GuardedBuffer<char> buffer(kNameBufferSize);
     std::memset(buffer.data(), '\x82', kNameBufferSize - 1);
     buffer.data()[kNameBufferSize - 1] = 0;
@@ -206,8 +229,7 @@ TEST(OemCodePage, InPlaceConversionOfAFullBufferStaysInside)
     ASSERT_TRUE(NarrowToWide(buffer.data(), wide, kNameBufferSize));
     size_t count = WideLen(wide);
     EXPECT_EQ(count, NarrowIsUtf8() ? 511u : 1023u);
-    for (size_t i = 0; i < count; i++)
-        ASSERT_EQ(wide[i], 0xE9);
+    for (size_t i = 0; i < count; i++) ASSERT_EQ(wide[i], 0xE9);
 
     // A small destination cuts the result.
     GuardedBuffer<char> small(4);
@@ -219,8 +241,7 @@ TEST(OemCodePage, InPlaceConversionOfAFullBufferStaysInside)
     EXPECT_TRUE(small.GuardsIntact());
 }
 
-TEST(OemCodePage, BufferConversionKeepsZeroBytes)
-{
+TEST(OemCodePage, BufferConversionKeepsZeroBytes) {
     const char text[] = {'a', '\x82', 0, 'b'};
     char out[16];
     size_t length = OemToAnsiBuffer(text, sizeof(text), out, sizeof(out));
@@ -234,8 +255,7 @@ TEST(OemCodePage, BufferConversionKeepsZeroBytes)
     EXPECT_TRUE(tight.GuardsIntact());
 }
 
-TEST(UpperCase, OemAndAnsiCharacters)
-{
+TEST(UpperCase, OemAndAnsiCharacters) {
     EXPECT_EQ(UpperOemChar('a'), 'A');
     EXPECT_EQ(UpperOemChar('Z'), 'Z');
     EXPECT_EQ(UpperOemChar('1'), '1');

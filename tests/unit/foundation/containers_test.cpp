@@ -14,7 +14,8 @@ namespace {
 
 const wchar16* W(const std::u16string& s) { return reinterpret_cast<const wchar16*>(s.c_str()); }
 std::u16string FromWide(const wchar16* s) {
-    return s == nullptr ? u"<null>" : std::u16string(reinterpret_cast<const char16_t*>(s), WideLen(s));
+    return s == nullptr ? u"<null>"
+                        : std::u16string(reinterpret_cast<const char16_t*>(s), WideLen(s));
 }
 
 class ContainersTest : public ::testing::Test {

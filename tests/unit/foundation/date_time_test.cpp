@@ -19,8 +19,8 @@ DateTime Make(int year, int month, int day, int hour, int minute, int second, in
 
 std::string Show(const DateTime& t) {
     char text[64];
-    snprintf(text, sizeof(text), "%04d-%02d-%02d %02d:%02d:%02d.%07d", t.year, t.month, t.day, t.hour,
-             t.minute, t.second, t.remainder);
+    snprintf(text, sizeof(text), "%04d-%02d-%02d %02d:%02d:%02d.%07d", t.year, t.month, t.day,
+             t.hour, t.minute, t.second, t.remainder);
     return text;
 }
 
@@ -43,8 +43,9 @@ TEST(DateTimeTest, ToDosHalvesAndTruncatesSeconds) {
 
 TEST(DateTimeTest, DosRoundTrips) {
     const DateTime cases[] = {
-        Make(1980, 1, 1, 0, 0, 0),   Make(2000, 2, 29, 23, 59, 58), Make(2004, 2, 29, 12, 0, 2),
-        Make(2023, 12, 31, 13, 14, 16), Make(2100, 2, 28, 6, 30, 30), Make(2107, 12, 31, 23, 59, 58),
+        Make(1980, 1, 1, 0, 0, 0),    Make(2000, 2, 29, 23, 59, 58),
+        Make(2004, 2, 29, 12, 0, 2),  Make(2023, 12, 31, 13, 14, 16),
+        Make(2100, 2, 28, 6, 30, 30), Make(2107, 12, 31, 23, 59, 58),
     };
     for (const DateTime& time : cases) {
         DateTime back = DateTimeFromDos(DateTimeToDos(time));
@@ -56,7 +57,8 @@ TEST(DateTimeTest, LeapYears) {
     struct Case {
         int year;
         bool leap;
-    } cases[] = {{1900, false}, {2000, true}, {2004, true}, {2100, false}, {2023, false}, {1600, true}};
+    } cases[] = {{1900, false}, {2000, true},  {2004, true},
+                 {2100, false}, {2023, false}, {1600, true}};
     for (const Case& c : cases) EXPECT_EQ(IsLeapYear(c.year), c.leap) << c.year;
 }
 
@@ -82,11 +84,10 @@ TEST(DateTimeTest, YearDayAndWeekdayFromFileTime) {
         int yearDay;
         int weekday;
     } cases[] = {
-        {Make(2004, 3, 1, 12, 0, 0), 60, 1},   // leap year: 1 March is day 60, a Monday
-        {Make(2003, 3, 1, 12, 0, 0), 59, 6},   // otherwise 59
-        {Make(2100, 3, 1, 12, 0, 0), 59, 1},   // not a leap year
-        {Make(2000, 12, 31, 12, 0, 0), 365, 0},
-        {Make(2004, 1, 1, 12, 0, 0), 0, 4},
+        {Make(2004, 3, 1, 12, 0, 0), 60, 1},  // leap year: 1 March is day 60, a Monday
+        {Make(2003, 3, 1, 12, 0, 0), 59, 6},  // otherwise 59
+        {Make(2100, 3, 1, 12, 0, 0), 59, 1},  // not a leap year
+        {Make(2000, 12, 31, 12, 0, 0), 365, 0}, {Make(2004, 1, 1, 12, 0, 0), 0, 4},
     };
     for (const Case& c : cases) {
         DateTime back = DateTimeFromFileTime(DateTimeToFileTime(c.time));

@@ -134,7 +134,9 @@ TEST_F(DiskFileTest, OpeningAFolderFails) {
 }
 
 TEST_F(DiskFileTest, WideNamesAndTheNarrowFallback) {
-    std::string utf8 = "Gr\xc3\xbc\xc3\x9f" "e-\xe6\x97\xa5\xe6\x9c\xac.txt";  // Grüße-日本.txt
+    std::string utf8 =
+        "Gr\xc3\xbc\xc3\x9f"
+        "e-\xe6\x97\xa5\xe6\x9c\xac.txt";  // Grüße-日本.txt
     std::u16string wide = Utf16(dir.Join(utf8));
     {
         DiskFile file;
@@ -175,11 +177,8 @@ TEST_F(DiskFileTest, NegativeSeeksAreMadeAbsolute) {
         int64_t before;
         int64_t after;
     } cases[] = {
-        {SeekCurrent, -10, 100, 90},
-        {SeekEnd, -4, 0, 96},
-        {SeekStart, 7, 50, 7},
-        {SeekCurrent, 5, 10, 15},
-        {SeekEnd, 0, 3, 100},
+        {SeekCurrent, -10, 100, 90}, {SeekEnd, -4, 0, 96}, {SeekStart, 7, 50, 7},
+        {SeekCurrent, 5, 10, 15},    {SeekEnd, 0, 3, 100},
     };
     for (const Case& c : cases) {
         file.Seek(SeekStart, c.before);

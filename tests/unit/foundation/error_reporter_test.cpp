@@ -25,16 +25,16 @@ protected:
 TEST(ExitCodeRuleTest, CombinationTable) {
     struct Case {
         int32_t current, code, result;
-    } cases[] = {
-        {0, 1, 1},     {3, 1, 3},     {2, 1, 2},      {255, 1, 255},  // a warning never replaces
-        {0, 255, 255}, {1, 255, 1},   {3, 255, 3},    {9, 255, 9},    // nor does a user break
-        {0, 2, 2},     {1, 2, 2},     {3, 2, 3},      {9, 2, 9},      // fatal replaces 0 and 1
-        {255, 2, 255}, {5, 2, 5},
-        {2, 3, 3},     {255, 3, 3},   {9, 3, 3},      {1, 3, 3},      // the latest serious code wins
-        {3, 5, 5},     {5, 3, 3},     {8, 9, 9},      {9, 6, 6},
-        {255, 8, 8},   {0, 9, 9},
-        {0, 0, 0},     {3, 0, 3},                                      // success hides nothing
-    };
+    } cases[] =
+        {
+            {0, 1, 1},     {3, 1, 3},   {2, 1, 2},   {255, 1, 255},  // a warning never replaces
+            {0, 255, 255}, {1, 255, 1}, {3, 255, 3}, {9, 255, 9},    // nor does a user break
+            {0, 2, 2},     {1, 2, 2},   {3, 2, 3},   {9, 2, 9},      // fatal replaces 0 and 1
+            {255, 2, 255}, {5, 2, 5},   {2, 3, 3},   {255, 3, 3},
+            {9, 3, 3},     {1, 3, 3},  // the latest serious code wins
+            {3, 5, 5},     {5, 3, 3},   {8, 9, 9},   {9, 6, 6},
+            {255, 8, 8},   {0, 9, 9},   {0, 0, 0},   {3, 0, 3},  // success hides nothing
+        };
     for (const Case& c : cases)
         EXPECT_EQ(CombineExitCodes(c.current, c.code), c.result) << c.current << " then " << c.code;
 }
@@ -145,7 +145,8 @@ TEST_F(ErrorReporterTest, AskRetryWriteShowsTheMessageAndKeepsTheErrorCode) {
     EXPECT_EQ(LastErrorCode(), 112u);
     EXPECT_FALSE(errorReporter.AskRetryWrite("disk.bin"));  // no scripted answer: Cancel
     ASSERT_EQ(Recorder().prompts.size(), 2u);
-    EXPECT_EQ(Recorder().prompts[0], "retry Write error in the file disk.bin. Probably the disk is full");
+    EXPECT_EQ(Recorder().prompts[0],
+              "retry Write error in the file disk.bin. Probably the disk is full");
 }
 
 TEST_F(ErrorReporterTest, CheckBreakWaitsForItsGracePeriodThenPumps) {

@@ -58,7 +58,7 @@ protected:
 TEST_F(FileSystemTest, MakeFolderResults) {
     EXPECT_EQ(MakeFolder(At("new").c_str(), nullptr, 0), 0);
     EXPECT_TRUE(dir.IsFolder("new"));
-    EXPECT_EQ(MakeFolder(At("new").c_str(), nullptr, 0), 1);            // exists already
+    EXPECT_EQ(MakeFolder(At("new").c_str(), nullptr, 0), 1);             // exists already
     EXPECT_EQ(MakeFolder(At("missing\\child").c_str(), nullptr, 0), 2);  // parent missing
     EXPECT_FALSE(dir.Exists("missing"));
 }
@@ -76,8 +76,10 @@ TEST_F(FileSystemTest, MakeFolderChainCases) {
     };
     for (const Case& c : cases) {
         MakeFolderChain(At(c.path).c_str(), nullptr, c.skipLast);
-        for (const std::string& folder : c.made) EXPECT_TRUE(dir.IsFolder(folder)) << c.path << ": " << folder;
-        for (const std::string& folder : c.notMade) EXPECT_FALSE(dir.Exists(folder)) << c.path << ": " << folder;
+        for (const std::string& folder : c.made)
+            EXPECT_TRUE(dir.IsFolder(folder)) << c.path << ": " << folder;
+        for (const std::string& folder : c.notMade)
+            EXPECT_FALSE(dir.Exists(folder)) << c.path << ": " << folder;
     }
     // Existing folders along the way are passed over.
     MakeFolderChain(At("a\\b\\c").c_str(), nullptr, false);
@@ -86,7 +88,7 @@ TEST_F(FileSystemTest, MakeFolderChainCases) {
 
 TEST_F(FileSystemTest, MakeFolderChainWithWideNames) {
     std::string utf8 = "\xd0\x9f\xd0\xb0\xd0\xbf\xd0\xba\xd0\xb0";  // Папка
-    std::u16string wide = Utf16(At(utf8 + "\\\xe5\xad\x90"));      // Папка\子
+    std::u16string wide = Utf16(At(utf8 + "\\\xe5\xad\x90"));       // Папка\子
     std::string narrow = NarrowOf(W(wide));
     MakeFolderChain(narrow.c_str(), W(wide), false);
     EXPECT_TRUE(dir.IsFolder(utf8));
@@ -200,7 +202,8 @@ TEST_F(FileSystemTest, ScannerFillsTheRecord) {
             EXPECT_TRUE(IsFolderAttr(entry.attributes));
         } else {
             // The non-ASCII name keeps its exact wide form.
-            EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(entry.wideName)), Utf16(dir.Join(utf8)));
+            EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(entry.wideName)),
+                      Utf16(dir.Join(utf8)));
         }
     }
     EXPECT_EQ(seen, 3);

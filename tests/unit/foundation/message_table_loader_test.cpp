@@ -15,14 +15,12 @@ const std::string kMarkerLine = std::string("**") + "*messages***\r\n";
 const std::string kSignature("Quz!\x1a\x07\x00", 7);
 
 // A table with the Close message translated, behind filler bytes.
-std::string TableAt(size_t offset, const std::string& entries = "28968711=\"Schliessen\"\r\n")
-{
+std::string TableAt(size_t offset, const std::string& entries = "28968711=\"Schliessen\"\r\n") {
     return std::string(offset, 'm') + kMarkerLine + entries;
 }
 
 // Loads the table from a file with these bytes; the translation of "Close" afterwards.
-std::string LoadAndTranslateClose(const std::string& bytes)
-{
+std::string LoadAndTranslateClose(const std::string& bytes) {
     TempDir dir;
     EXPECT_TRUE(dir.WriteFile("module.exe", bytes));
     LoadMessageTable(dir.Join("module.exe").c_str());
@@ -31,12 +29,11 @@ std::string LoadAndTranslateClose(const std::string& bytes)
     return result;
 }
 
-const size_t kStepNew = kTableSearchStep - kTableSearchOverlap; // 8176 new bytes a step
+const size_t kStepNew = kTableSearchStep - kTableSearchOverlap;  // 8176 new bytes a step
 
-} // namespace
+}  // namespace
 
-TEST(MessageTableLoader, WhereTheTableIsFound)
-{
+TEST(MessageTableLoader, WhereTheTableIsFound) {
     struct Case {
         const char* name;
         std::string bytes;
@@ -54,26 +51,22 @@ TEST(MessageTableLoader, WhereTheTableIsFound)
         {"file shorter than one overlap", kMarkerLine.substr(0, 15), "Close"},
         {"upper-case key never matches", TableAt(0, "2896871A=\"x\"\r\n"), "Close"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(LoadAndTranslateClose(c.bytes), c.expected) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(LoadAndTranslateClose(c.bytes), c.expected) << c.name;
 }
 
-TEST(MessageTableLoader, MissingFileLeavesTableEmpty)
-{
+TEST(MessageTableLoader, MissingFileLeavesTableEmpty) {
     TempDir dir;
     LoadMessageTable(dir.Join("absent.exe").c_str());
     EXPECT_EQ(messageTable.text, nullptr);
     EXPECT_STREQ(MessageText(MsgClose), "Close");
 }
 
-TEST(MessageTableLoader, OnlyTheFirst64KiBAreTaken)
-{
+TEST(MessageTableLoader, OnlyTheFirst64KiBAreTaken) {
     std::string entries = std::string(kTableMaxSize, '\n') + "28968711=\"late\"\n";
     EXPECT_EQ(LoadAndTranslateClose(TableAt(0, entries)), "Close");
 }
 
-TEST(MessageTableLoader, DecodesEscapesAndLineBreaks)
-{
+TEST(MessageTableLoader, DecodesEscapesAndLineBreaks) {
     struct Case {
         std::string stored;
         std::string decoded;
@@ -83,8 +76,8 @@ TEST(MessageTableLoader, DecodesEscapesAndLineBreaks)
         {"a\\tb", "a\tb"},
         {"a\\\"b", "a\"b"},
         {"a\\\\b", "a\\b"},
-        {"a\\\\nb", "a\\nb"},        // an escaped backslash does not start a second escape
-        {"a\\xb\\", "a\\xb\\"},      // other and trailing backslashes stay
+        {"a\\\\nb", "a\\nb"},    // an escaped backslash does not start a second escape
+        {"a\\xb\\", "a\\xb\\"},  // other and trailing backslashes stay
         {"a\r\nb\nc\rd", "a\f\fb\fc\fd"},
         {std::string("ab\0cd", 5), "ab"},
     };
@@ -96,11 +89,11 @@ TEST(MessageTableLoader, DecodesEscapesAndLineBreaks)
     }
 }
 
-TEST(MessageTableLoader, KnownKeysFromAStoredTable)
-{
+TEST(MessageTableLoader, KnownKeysFromAStoredTable) {
     TempDir dir;
-    const std::string entries = "077e53df=\"Installieren\"\n3478d231=\"120*100\"\n50a17ae8=\"RTL\"\n"
-                                "28968711=\"Schlie\\\"ssen\\\"\"\n";
+    const std::string entries =
+        "077e53df=\"Installieren\"\n3478d231=\"120*100\"\n50a17ae8=\"RTL\"\n"
+        "28968711=\"Schlie\\\"ssen\\\"\"\n";
     ASSERT_TRUE(dir.WriteFile("module.exe", TableAt(300, entries) + kSignature));
     LoadMessageTable(dir.Join("module.exe").c_str());
     char out[64];

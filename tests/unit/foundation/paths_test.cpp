@@ -11,15 +11,11 @@ using namespace text_test;
 
 namespace {
 
-std::u16string ToU16(const std::string& s)
-{
-    return std::u16string(s.begin(), s.end());
-}
+std::u16string ToU16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 }  // namespace
 
-TEST(Paths, SeparatorsAndColons)
-{
+TEST(Paths, SeparatorsAndColons) {
     EXPECT_TRUE(IsPathSeparator('\\'));
     EXPECT_TRUE(IsPathSeparator('/'));
     EXPECT_FALSE(IsPathSeparator(':'));
@@ -28,15 +24,21 @@ TEST(Paths, SeparatorsAndColons)
     EXPECT_FALSE(IsDriveColon(';'));
 }
 
-TEST(Paths, NameOfPath)
-{
+TEST(Paths, NameOfPath) {
     struct Case {
         const char* path;
         const char* name;
     };
     const Case cases[] = {
-        {"dir/sub\\file", "file"}, {"C:", ""}, {"", ""}, {"C:name", "name"}, {"file", "file"},
-        {"dir\\", ""}, {"\\\\server\\share", "share"}, {"C:\\x.txt", "x.txt"}, {"a:b:c", "b:c"},
+        {"dir/sub\\file", "file"},
+        {"C:", ""},
+        {"", ""},
+        {"C:name", "name"},
+        {"file", "file"},
+        {"dir\\", ""},
+        {"\\\\server\\share", "share"},
+        {"C:\\x.txt", "x.txt"},
+        {"a:b:c", "b:c"},
     };
     for (const Case& c : cases) {
         const char* result = NameOfPath(c.path);
@@ -47,10 +49,11 @@ TEST(Paths, NameOfPath)
     }
 }
 
-TEST(Paths, DoubleByteTrailBytesAreNotSeparators)
-{
+TEST(Paths, DoubleByteTrailBytesAreNotSeparators) {
     FakeDoubleByteCodePage dbcs({0x81});
-    const char* path = "ab\x81\x5C" "name";
+    const char* path =
+        "ab\x81\x5C"
+        "name";
     EXPECT_EQ(NameOfPath(path), path);
     EXPECT_EQ(LastCharOf(path), path + 7);
     const char* ends = "x\x81\x5C";
@@ -68,8 +71,7 @@ TEST(Paths, DoubleByteTrailBytesAreNotSeparators)
     EXPECT_STREQ(versioned, "file\x81;");
 }
 
-TEST(Paths, LastCharAndExtension)
-{
+TEST(Paths, LastCharAndExtension) {
     const char* abc = "abc";
     EXPECT_EQ(LastCharOf(abc), abc + 2);
     const char* empty = "";
@@ -80,7 +82,8 @@ TEST(Paths, LastCharAndExtension)
         int dot;  // offset of the expected dot, -1 for null
     };
     const Case cases[] = {
-        {"dir.d\\file", -1}, {"file.", 4}, {".profile", 0}, {"a.b.c", 3}, {"", -1}, {"C:x.y", 3}, {"dir\\a.txt", 5},
+        {"dir.d\\file", -1}, {"file.", 4},      {".profile", 0}, {"a.b.c", 3}, {"", -1},
+        {"C:x.y", 3},        {"dir\\a.txt", 5},
     };
     for (const Case& c : cases) {
         const char* dot = ExtensionOf(c.path);
@@ -98,8 +101,7 @@ TEST(Paths, LastCharAndExtension)
     EXPECT_TRUE(ExtEquals("file.", ""));
 }
 
-TEST(Paths, HasWildcardsPrefersANonEmptyWideName)
-{
+TEST(Paths, HasWildcardsPrefersANonEmptyWideName) {
     EXPECT_TRUE(HasWildcards("a*", nullptr));
     EXPECT_TRUE(HasWildcards("a?", nullptr));
     EXPECT_FALSE(HasWildcards("abc", nullptr));
@@ -110,14 +112,18 @@ TEST(Paths, HasWildcardsPrefersANonEmptyWideName)
     EXPECT_FALSE(HasWildcards(nullptr, W(u"")));
 }
 
-TEST(Paths, GetFolderAndRemoveName)
-{
+TEST(Paths, GetFolderAndRemoveName) {
     struct FolderCase {
         const char* path;
         const char* folder;
     };
     const FolderCase folders[] = {
-        {"dir\\sub/file", "dir\\sub/"}, {"file", ""}, {"C:file", "C:"}, {"\\file", "\\"}, {"", ""}, {"dir\\", "dir\\"},
+        {"dir\\sub/file", "dir\\sub/"},
+        {"file", ""},
+        {"C:file", "C:"},
+        {"\\file", "\\"},
+        {"", ""},
+        {"dir\\", "dir\\"},
     };
     for (const FolderCase& c : folders) {
         char dest[kNameBufferSize];
@@ -135,8 +141,14 @@ TEST(Paths, GetFolderAndRemoveName)
         const char* folder;
     };
     const RemoveCase removes[] = {
-        {"C:\\dir\\file", "C:\\dir"}, {"C:\\file", "C:\\"}, {"dir\\file", "dir"}, {"\\file", "\\"},
-        {"file", ""}, {"C:file", "C:"}, {"", ""}, {"a/b/c", "a/b"},
+        {"C:\\dir\\file", "C:\\dir"},
+        {"C:\\file", "C:\\"},
+        {"dir\\file", "dir"},
+        {"\\file", "\\"},
+        {"file", ""},
+        {"C:file", "C:"},
+        {"", ""},
+        {"a/b/c", "a/b"},
     };
     for (const RemoveCase& c : removes) {
         std::string path = c.path;
@@ -145,8 +157,7 @@ TEST(Paths, GetFolderAndRemoveName)
     }
 }
 
-TEST(MakeSafeRelative, EveryTraversalFormComesOutRelative)
-{
+TEST(MakeSafeRelative, EveryTraversalFormComesOutRelative) {
     struct Case {
         const char* name;
         const char* safe;
@@ -206,8 +217,7 @@ TEST(MakeSafeRelative, EveryTraversalFormComesOutRelative)
     }
 }
 
-TEST(MakeSafeRelative, WideNamesWithDrivePrefixes)
-{
+TEST(MakeSafeRelative, WideNamesWithDrivePrefixes) {
     struct Case {
         std::u16string name;
         std::u16string safe;
@@ -227,8 +237,7 @@ TEST(MakeSafeRelative, WideNamesWithDrivePrefixes)
     }
 }
 
-TEST(MakeSafeRelative, LongNamesNeverOverflowTheDestination)
-{
+TEST(MakeSafeRelative, LongNamesNeverOverflowTheDestination) {
     std::string longName = "..\\" + std::string(1500, 'a');
     GuardedBuffer<char> dest(kNameBufferSize);
     const char* start = MakeSafeRelative(longName.c_str(), dest.data());
@@ -255,12 +264,9 @@ namespace {
 
 // Walks the components of a relative path; false when it names a drive, a root or
 // climbs above its starting folder.
-bool StaysInside(const std::string& path)
-{
-    if (!path.empty() && (path[0] == '\\' || path[0] == '/'))
-        return false;
-    if (path.size() >= 2 && path[1] == ':')
-        return false;
+bool StaysInside(const std::string& path) {
+    if (!path.empty() && (path[0] == '\\' || path[0] == '/')) return false;
+    if (path.size() >= 2 && path[1] == ':') return false;
     int depth = 0;
     std::string part;
     for (size_t i = 0; i <= path.size(); i++) {
@@ -269,8 +275,7 @@ bool StaysInside(const std::string& path)
                 depth--;
             else if (!part.empty() && part != ".")
                 depth++;
-            if (depth < 0)
-                return false;
+            if (depth < 0) return false;
             part.clear();
         } else {
             part += path[i];
@@ -281,54 +286,53 @@ bool StaysInside(const std::string& path)
 
 }  // namespace
 
-TEST(MakeSafeRelative, NoCombinationOfTraversalPiecesLeavesTheFolder)
-{
+TEST(MakeSafeRelative, NoCombinationOfTraversalPiecesLeavesTheFolder) {
     const char* pieces[] = {"..", ".", "\\", "/", "C:", "a", "\\\\s\\h\\", ":"};
     const int pieceCount = sizeof(pieces) / sizeof(pieces[0]);
     std::vector<int> index(5, 0);
     int checked = 0;
     for (;;) {
         std::string name;
-        for (int i : index)
-            name += pieces[i];
+        for (int i : index) name += pieces[i];
         std::string safe = MakeSafeRelative(name.c_str(), nullptr);
         ASSERT_TRUE(StaysInside(safe)) << "[" << name << "] -> [" << safe << "]";
         checked++;
         size_t k = 0;
-        while (k < index.size() && ++index[k] == pieceCount)
-            index[k++] = 0;
-        if (k == index.size())
-            break;
+        while (k < index.size() && ++index[k] == pieceCount) index[k++] = 0;
+        if (k == index.size()) break;
     }
     EXPECT_EQ(checked, 32768);
 }
 
-TEST(Paths, ValidNames)
-{
+TEST(Paths, ValidNames) {
     struct Case {
         const char* name;
         bool valid;
     };
     const Case cases[] = {
-        {"C:\\dir", true}, {"a:b", true}, {"ab:c", false}, {"", false}, {"a\tb", false}, {"a", true},
-        {"a?", false}, {"a*", false}, {"a<", false}, {"a>", false}, {"a|", false}, {"a\"", false},
-        {"name.txt", true}, {":", true}, {"::", true}, {":::", false}, {"a\x1F", false},
+        {"C:\\dir", true}, {"a:b", true},    {"ab:c", false},    {"", false},   {"a\tb", false},
+        {"a", true},       {"a?", false},    {"a*", false},      {"a<", false}, {"a>", false},
+        {"a|", false},     {"a\"", false},   {"name.txt", true}, {":", true},   {"::", true},
+        {":::", false},    {"a\x1F", false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(IsValidName(c.name), c.valid) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(IsValidName(c.name), c.valid) << c.name;
 }
 
-TEST(Paths, ReplaceInvalidChars)
-{
+TEST(Paths, ReplaceInvalidChars) {
     struct Case {
         const char* name;
         bool strict;
         const char* repaired;
     };
     const Case cases[] = {
-        {"a?b*c<d", false, "a_b_c<d"}, {"a?b*c<d", true, "a_b_c_d"}, {"C:x:y", false, "C:x_y"},
-        {"C:x:y", true, "C:x_y"}, {"a\tb|\"c>", true, "a_b__c_"}, {"a\tb|\"c>", false, "a\tb|\"c>"},
-        {"", true, ""}, {":a", false, ":a"},
+        {"a?b*c<d", false, "a_b_c<d"},
+        {"a?b*c<d", true, "a_b_c_d"},
+        {"C:x:y", false, "C:x_y"},
+        {"C:x:y", true, "C:x_y"},
+        {"a\tb|\"c>", true, "a_b__c_"},
+        {"a\tb|\"c>", false, "a\tb|\"c>"},
+        {"", true, ""},
+        {":a", false, ":a"},
     };
     for (const Case& c : cases) {
         std::string name = c.name;
@@ -337,8 +341,7 @@ TEST(Paths, ReplaceInvalidChars)
     }
 }
 
-TEST(Paths, SlashesToBackslashes)
-{
+TEST(Paths, SlashesToBackslashes) {
     char source[] = "a/b/c";
     char dest[16];
     EXPECT_EQ(SlashesToBackslashes(source, dest, sizeof(dest)), dest);
@@ -357,8 +360,7 @@ TEST(Paths, SlashesToBackslashes)
     EXPECT_STREQ(same, "x\\y");
 }
 
-TEST(Paths, DriveLettersAndRoots)
-{
+TEST(Paths, DriveLettersAndRoots) {
     EXPECT_TRUE(IsDriveLetter("c:\\x"));
     EXPECT_TRUE(IsDriveLetter("Z:"));
     EXPECT_FALSE(IsDriveLetter("1:\\x"));
@@ -371,8 +373,14 @@ TEST(Paths, DriveLettersAndRoots)
         const char* root;
     };
     const Case cases[] = {
-        {"\\\\server\\share\\dir", "\\\\server\\share\\"}, {"\\\\server\\share", "\\\\server\\share"},
-        {"\\\\server", ""}, {"c:\\x", "c:\\"}, {"C:", "C:\\"}, {"dir\\x", ""}, {"\\x", ""}, {"", ""},
+        {"\\\\server\\share\\dir", "\\\\server\\share\\"},
+        {"\\\\server\\share", "\\\\server\\share"},
+        {"\\\\server", ""},
+        {"c:\\x", "c:\\"},
+        {"C:", "C:\\"},
+        {"dir\\x", ""},
+        {"\\x", ""},
+        {"", ""},
     };
     for (const Case& c : cases) {
         char dest[kNameBufferSize];
@@ -386,8 +394,7 @@ TEST(Paths, DriveLettersAndRoots)
     EXPECT_TRUE(small.GuardsIntact());
 }
 
-TEST(Paths, TakeVersionSuffix)
-{
+TEST(Paths, TakeVersionSuffix) {
     char name[] = "file.txt;3";
     EXPECT_EQ(TakeVersionSuffix(name, nullptr, true), 3);
     EXPECT_STREQ(name, "file.txt");

@@ -8,8 +8,7 @@
 
 using namespace text_test;
 
-TEST(ByteStrings, SearchOperations)
-{
+TEST(ByteStrings, SearchOperations) {
     const char* s = "a\\b/c\\d";
     EXPECT_EQ(StrLen(""), 0u);
     EXPECT_EQ(StrLen(s), 7u);
@@ -24,8 +23,7 @@ TEST(ByteStrings, SearchOperations)
     EXPECT_EQ(StrPBrk(s, ""), nullptr);
 }
 
-TEST(ByteStrings, CopyReturnsTheEndOfWhatWasCopied)
-{
+TEST(ByteStrings, CopyReturnsTheEndOfWhatWasCopied) {
     char buffer[16];
     EXPECT_EQ(StrCopy(buffer, "abc"), buffer + 3);
     EXPECT_STREQ(buffer, "abc");
@@ -52,8 +50,7 @@ TEST(ByteStrings, CopyReturnsTheEndOfWhatWasCopied)
     EXPECT_STREQ(bounded.data(), "abc");
 }
 
-TEST(ByteStrings, EqualityIsTrueOnlyForEqualBytes)
-{
+TEST(ByteStrings, EqualityIsTrueOnlyForEqualBytes) {
     struct Case {
         const char* a;
         const char* b;
@@ -62,14 +59,10 @@ TEST(ByteStrings, EqualityIsTrueOnlyForEqualBytes)
         bool equalN;
     };
     const Case cases[] = {
-        {"a", "b", 1, false, false},
-        {"b", "a", 1, false, false},
-        {"", "", 5, true, true},
-        {"abc", "abc", 10, true, true},
-        {"abc", "abd", 2, false, true},
-        {"abc", "ab", 3, false, false},
-        {"ab", "abc", 2, false, true},
-        {"ABC", "abc", 3, false, false},
+        {"a", "b", 1, false, false},    {"b", "a", 1, false, false},
+        {"", "", 5, true, true},        {"abc", "abc", 10, true, true},
+        {"abc", "abd", 2, false, true}, {"abc", "ab", 3, false, false},
+        {"ab", "abc", 2, false, true},  {"ABC", "abc", 3, false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(StrEqual(c.a, c.b), c.equal) << c.a << " / " << c.b;
@@ -77,8 +70,7 @@ TEST(ByteStrings, EqualityIsTrueOnlyForEqualBytes)
     }
 }
 
-TEST(ByteStrings, DigitsAndDecimalValues)
-{
+TEST(ByteStrings, DigitsAndDecimalValues) {
     EXPECT_TRUE(IsDigit('0'));
     EXPECT_TRUE(IsDigit('9'));
     EXPECT_FALSE(IsDigit('/'));
@@ -91,8 +83,8 @@ TEST(ByteStrings, DigitsAndDecimalValues)
         int value;
     };
     const Case cases[] = {
-        {"123abc", 123}, {"0", 0}, {"", 0}, {"-5", 0}, {" 5", 0}, {"+5", 0}, {"007", 7},
-        {"4294967297", 1},  // no overflow check: wraps
+        {"123abc", 123}, {"0", 0},  {"", 0},    {"-5", 0},
+        {" 5", 0},       {"+5", 0}, {"007", 7}, {"4294967297", 1},  // no overflow check: wraps
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ParseDecimal(c.text), c.value) << c.text;
@@ -101,15 +93,14 @@ TEST(ByteStrings, DigitsAndDecimalValues)
     }
 }
 
-TEST(ByteStrings, PlainAscii)
-{
+TEST(ByteStrings, PlainAscii) {
     struct Case {
         const char* text;
         bool plain;
     };
     const Case cases[] = {
-        {"", true}, {"abc XYZ ~", true}, {"\x7E", true}, {"\x7F", true}, {"a\tb", false},
-        {"\x80", false}, {"name\xE9", false}, {"\x1F", false},
+        {"", true},      {"abc XYZ ~", true}, {"\x7E", true},      {"\x7F", true},
+        {"a\tb", false}, {"\x80", false},     {"name\xE9", false}, {"\x1F", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsPlainAscii(c.text), c.plain) << c.text;
@@ -121,12 +112,10 @@ TEST(ByteStrings, PlainAscii)
     EXPECT_FALSE(IsPlainAsciiWide(W(u"a\u4E2D")));
 }
 
-TEST(Memory, FillCopyMoveAndEqual)
-{
+TEST(Memory, FillCopyMoveAndEqual) {
     unsigned char a[8];
     MemFill(a, 0xAB, sizeof(a));
-    for (unsigned char b : a)
-        EXPECT_EQ(b, 0xAB);
+    for (unsigned char b : a) EXPECT_EQ(b, 0xAB);
 
     char buffer[16] = "0123456789";
     MemMove(buffer + 2, buffer, 6);  // overlapping, destination above
@@ -145,8 +134,7 @@ TEST(Memory, FillCopyMoveAndEqual)
     EXPECT_TRUE(MemEqual("abc", "xyz", 0));
 }
 
-TEST(WideStrings, Operations)
-{
+TEST(WideStrings, Operations) {
     std::u16string source = u"dir\\name;12";
     wchar16 buffer[32];
     EXPECT_EQ(WideLen(W(source)), source.size());
@@ -162,8 +150,7 @@ TEST(WideStrings, Operations)
     EXPECT_EQ(FromWide(buffer), u"dir\\name;12x");
 
     // WideCopyN stops after a zero unit or n units and does not terminate; 0 copies nothing.
-    for (wchar16& u : buffer)
-        u = 'z';
+    for (wchar16& u : buffer) u = 'z';
     EXPECT_EQ(WideCopyN(buffer, W(u"abc"), 2), buffer + 2);
     EXPECT_EQ(buffer[1], 'b');
     EXPECT_EQ(buffer[2], 'z');
@@ -181,8 +168,7 @@ TEST(WideStrings, Operations)
     EXPECT_EQ(EmptyIfNull(buffer), buffer);
 }
 
-TEST(Format, WvsprintfSubset)
-{
+TEST(Format, WvsprintfSubset) {
     struct Case {
         std::string expected;
         std::string actual;
@@ -204,19 +190,18 @@ TEST(Format, WvsprintfSubset)
         {"x=A", f("x=%c", 'A')},
         {"(null)", f("%s", static_cast<const char*>(nullptr))},
         {"12345678901", f("%I64d", static_cast<int64_t>(12345678901LL))},
-        {"-12345678901 ffffffffff", f("%I64d %I64x", static_cast<int64_t>(-12345678901LL), static_cast<uint64_t>(0xFFFFFFFFFFULL))},
+        {"-12345678901 ffffffffff", f("%I64d %I64x", static_cast<int64_t>(-12345678901LL),
+                                      static_cast<uint64_t>(0xFFFFFFFFFFULL))},
         {"7 8", f("%ld %lu", 7, 8u)},
         {"wide name", f("%S %ls", W(u"wide"), W(u"name"))},
         {"-2147483648", f("%d", static_cast<int>(0x80000000u))},
         {"0", f("%x", 0u)},
         {"end", f("end%")},  // a lone % at the end shows nothing
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.actual, c.expected);
+    for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected);
 }
 
-TEST(Format, OutputIsCappedAtTheSystemLimit)
-{
+TEST(Format, OutputIsCappedAtTheSystemLimit) {
     std::string longText(3000, 'n');
     GuardedBuffer<char> dest(FormatLimit);
     int length = Format(dest.data(), "%s-%s", longText.c_str(), longText.c_str());
@@ -239,8 +224,7 @@ TEST(Format, OutputIsCappedAtTheSystemLimit)
     EXPECT_TRUE(small.GuardsIntact());
 }
 
-TEST(Format, ShownFormMasksControlCharactersOfArgumentsOnly)
-{
+TEST(Format, ShownFormMasksControlCharactersOfArgumentsOnly) {
     struct Case {
         const char* format;
         const char* argument;
@@ -255,7 +239,8 @@ TEST(Format, ShownFormMasksControlCharactersOfArgumentsOnly)
     for (const Case& c : cases) {
         char text[FormatLimit];
         if (StrChr(c.format, '\n') != nullptr)
-            FormatShownN(text, sizeof(text), c.format, c.argument, static_cast<const char*>(nullptr));
+            FormatShownN(text, sizeof(text), c.format, c.argument,
+                         static_cast<const char*>(nullptr));
         else
             FormatShownN(text, sizeof(text), c.format, c.argument);
         EXPECT_STREQ(text, c.shown) << c.format;
@@ -267,10 +252,11 @@ TEST(Format, ShownFormMasksControlCharactersOfArgumentsOnly)
     EXPECT_STREQ(text, "a\nb");
 }
 
-TEST(MultiByte, NextCharStepsOverDoubleByteCharacters)
-{
+TEST(MultiByte, NextCharStepsOverDoubleByteCharacters) {
     FakeDoubleByteCodePage dbcs({0x81, 0x82});
-    const char* s = "a\x81\x5C" "b\x82";  // the second 0x5C is the trail byte of a character
+    const char* s =
+        "a\x81\x5C"
+        "b\x82";  // the second 0x5C is the trail byte of a character
     EXPECT_EQ(NextChar(s), s + 1);
     EXPECT_EQ(NextChar(s + 1), s + 3);
     EXPECT_EQ(NextChar(s + 3), s + 4);
@@ -278,15 +264,16 @@ TEST(MultiByte, NextCharStepsOverDoubleByteCharacters)
 
     EXPECT_EQ(FindCharMb(s, '\\'), nullptr);
     EXPECT_EQ(FindLastCharMb(s, '\\'), nullptr);
-    const char* t = "\\\x81\x5C" "x\\y\x81\x5C";
+    const char* t =
+        "\\\x81\x5C"
+        "x\\y\x81\x5C";
     EXPECT_EQ(FindCharMb(t, '\\'), t);
     EXPECT_EQ(FindLastCharMb(t, '\\'), t + 4);
     EXPECT_EQ(FindCharMb(t, 0), nullptr);
     EXPECT_EQ(FindCharMb("", 'a'), nullptr);
 }
 
-TEST(MultiByte, SingleByteCodePageStepsByteByByte)
-{
+TEST(MultiByte, SingleByteCodePageStepsByteByByte) {
     FakeDoubleByteCodePage none({});
     LeadByteTable[256] = 0;
     const char* s = "\x81\x5C";
@@ -294,19 +281,16 @@ TEST(MultiByte, SingleByteCodePageStepsByteByByte)
     EXPECT_EQ(FindCharMb(s, '\\'), s + 1);
 }
 
-TEST(MultiByte, StartupTableDescribesTheNarrowEncoding)
-{
+TEST(MultiByte, StartupTableDescribesTheNarrowEncoding) {
     FakeDoubleByteCodePage keep({});  // restores whatever the table held before
     InitLeadByteTable();
     if (LeadByteTable[256] == 0) {
         // Neither UTF-8 (POSIX) nor the single-byte ANSI code pages have lead bytes.
-        for (int b = 0; b < 256; b++)
-            EXPECT_EQ(LeadByteTable[b], 0) << b;
+        for (int b = 0; b < 256; b++) EXPECT_EQ(LeadByteTable[b], 0) << b;
     }
 }
 
-TEST(CompareNames, IgnoresLetterCase)
-{
+TEST(CompareNames, IgnoresLetterCase) {
     struct Case {
         std::string a;
         std::string b;
@@ -330,8 +314,7 @@ TEST(CompareNames, IgnoresLetterCase)
     }
 }
 
-TEST(CompareNames, FirstBytesOnlyAndNeverPastTheTerminator)
-{
+TEST(CompareNames, FirstBytesOnlyAndNeverPastTheTerminator) {
     EXPECT_EQ(CompareNoCaseN("docsX", "DOCSy", 4), 0);
     EXPECT_NE(CompareNoCaseN("docsX", "DOCSy", 5), 0);
     EXPECT_EQ(CompareNoCaseN("ab", "AB", 100), 0);  // both end before n

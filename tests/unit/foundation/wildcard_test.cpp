@@ -15,8 +15,7 @@ struct MatchCase {
 
 }  // namespace
 
-TEST(WildcardMatch, MasksAgainstNames)
-{
+TEST(WildcardMatch, MasksAgainstNames) {
     const MatchCase cases[] = {
         {"*.txt", "a.txt", true},
         {"*.txt", "A.TXT", true},
@@ -40,7 +39,7 @@ TEST(WildcardMatch, MasksAgainstNames)
         {"*", "", true},
         {"a**", "ab", true},
         {"a**", "a", false},
-        {"a*", "a", true},  // a star that ends the mask matches at once
+        {"a*", "a", true},    // a star that ends the mask matches at once
         {"a*?", "a", false},  // otherwise the star is never tried against the empty end
         {"*b", "ab", true},
         {"*b", "b", true},
@@ -58,11 +57,11 @@ TEST(WildcardMatch, MasksAgainstNames)
         {"*\\*.txt", "docs\\a.txt", true},
     };
     for (const MatchCase& c : cases)
-        EXPECT_EQ(WildcardMatch(c.mask, c.name), c.match) << "mask [" << c.mask << "] name [" << c.name << "]";
+        EXPECT_EQ(WildcardMatch(c.mask, c.name), c.match)
+            << "mask [" << c.mask << "] name [" << c.name << "]";
 }
 
-TEST(WildcardMatch, LongNamesAndMasks)
-{
+TEST(WildcardMatch, LongNamesAndMasks) {
     std::string longName(3000, 'a');
     EXPECT_TRUE(WildcardMatch("*", longName.c_str()));
     EXPECT_TRUE(WildcardMatch("a*a", longName.c_str()));
@@ -71,8 +70,7 @@ TEST(WildcardMatch, LongNamesAndMasks)
     EXPECT_FALSE(WildcardMatch(longMask.c_str(), "short"));
 }
 
-TEST(MatchPath, FoldersFilesAndReservedNames)
-{
+TEST(MatchPath, FoldersFilesAndReservedNames) {
     const MatchCase cases[] = {
         {"docs", "docs", true},
         {"docs", "docs\\readme.txt", true},
@@ -104,11 +102,11 @@ TEST(MatchPath, FoldersFilesAndReservedNames)
         {"", "d\\a", false},
     };
     for (const MatchCase& c : cases)
-        EXPECT_EQ(MatchPath(c.mask, c.name), c.match) << "mask [" << c.mask << "] name [" << c.name << "]";
+        EXPECT_EQ(MatchPath(c.mask, c.name), c.match)
+            << "mask [" << c.mask << "] name [" << c.name << "]";
 }
 
-TEST(MatchPath, LongPathsStayInsideTheFolderBuffers)
-{
+TEST(MatchPath, LongPathsStayInsideTheFolderBuffers) {
     std::string longName = std::string(1500, 'd') + "\\" + std::string(1500, 'f');
     EXPECT_TRUE(MatchPath("*", longName.c_str()));
     std::string longMask = std::string(1500, 'd') + "\\*";

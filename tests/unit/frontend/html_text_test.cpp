@@ -52,11 +52,11 @@ TEST(IsHtml, ClosingTagWithItsEndWithinTwentyCharacters) {
         {"plain text", false},
         {"<b>bold</b>", true},
         {"</>", true},
-        {"a </", false},                         // ends before any '>'
-        {"< /b>", false},                        // '/' must follow '<' at once
+        {"a </", false},   // ends before any '>'
+        {"< /b>", false},  // '/' must follow '<' at once
         {"<b>open tags only<br>", false},
-        {"</abcdefghijklmnopq>", true},          // '>' is the twentieth character
-        {"</abcdefghijklmnopqr>", false},        // '>' is the twenty-first
+        {"</abcdefghijklmnopq>", true},    // '>' is the twentieth character
+        {"</abcdefghijklmnopqr>", false},  // '>' is the twenty-first
         {"x </p", false},
         {"", false},
     };
@@ -72,15 +72,16 @@ struct ConversionCase {
 
 TEST(PlainToHtml, LineBreakRunsAndBlankRuns) {
     const ConversionCase cases[] = {
-        {"one\r\ntwo", "one\r\ntwo"},                     // a single break is kept
-        {"one\r\n\r\ntwo", "one<br>two"},                  // n pairs give n - 1 "<br>"
+        {"one\r\ntwo", "one\r\ntwo"},      // a single break is kept
+        {"one\r\n\r\ntwo", "one<br>two"},  // n pairs give n - 1 "<br>"
         {"one\r\n\r\n\r\n\r\ntwo", "one<br><br><br>two"},
-        {"a  b", "a &nbsp;b"},                             // the first blank of a run stays
+        {"a  b", "a &nbsp;b"},  // the first blank of a run stays
         {"a    b", "a &nbsp;&nbsp;&nbsp;b"},
-        {"a < b & c", "a < b & c"},                        // nothing is escaped
+        {"a < b & c", "a < b & c"},  // nothing is escaped
         {"", ""},
     };
-    for (const ConversionCase& c : cases) EXPECT_EQ(ToHtml(c.input), kStyle + c.expected) << c.input;
+    for (const ConversionCase& c : cases)
+        EXPECT_EQ(ToHtml(c.input), kStyle + c.expected) << c.input;
 }
 
 TEST(PlainToHtml, CutsInsteadOfOverrunningASmallBuffer) {
@@ -108,11 +109,11 @@ TEST(HtmlToPlain, HtmlMode) {
         {"<p>One</p><p>Two</p>", "One\r\n\r\nTwo\r\n\r\n"},
         {"a<br>b</b>", "a\r\nb"},
         {"a<BR>b</B>", "a\r\nb"},
-        {"line\r\nnext</b>", "line next"},                 // line breaks become one blank
-        {"\r\nstart</b>", "start"},                        // none at the start of the output
-        {"a \r\n b</b>", "a b"},                           // blanks collapse
-        {"x&nbsp;y&amp;z</b>", "xyz"},                     // entities are dropped
-        {"fish & chips; </b>", "fish "},                   // ';' within 20 characters
+        {"line\r\nnext</b>", "line next"},  // line breaks become one blank
+        {"\r\nstart</b>", "start"},         // none at the start of the output
+        {"a \r\n b</b>", "a b"},            // blanks collapse
+        {"x&nbsp;y&amp;z</b>", "xyz"},      // entities are dropped
+        {"fish & chips; </b>", "fish "},    // ';' within 20 characters
         {"a & no semicolon here at all</b>", "a & no semicolon here at all"},
         {"<style>body{x}</style>text</b>", "text"},
         {"<STYLE>never closed</b>", ""},
@@ -137,8 +138,10 @@ TEST(HtmlToPlain, FallbackOfAPlainTextThroughPlainToHtml) {
 TEST(HtmlToPlain, TheDefaultText) {
     std::string plain = ToPlain(DefaultText());
     EXPECT_EQ(plain,
-              " Press Install button to start extraction.\r\n\r\n Use Browse button to select the destination "
-              "folder from the folders tree. It can be also entered manually.\r\n\r\n If the destination folder "
+              " Press Install button to start extraction.\r\n\r\n Use Browse button to select the "
+              "destination "
+              "folder from the folders tree. It can be also entered manually.\r\n\r\n If the "
+              "destination folder "
               "does not exist, it will be created automatically before extraction.");
 }
 
@@ -157,9 +160,10 @@ TEST(BuildPageText, PlainTextUnderTheStyleBlock) {
 TEST(BuildPageText, DeclaresUtf8AndReportsWhereTheNameStands) {
     long at = 0;
     std::string page = Page("<b>x</b>", true, &at);
-    EXPECT_EQ(page,
-              "<html><head><meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"></head>"
-              "<b>x</b></html>");
+    EXPECT_EQ(
+        page,
+        "<html><head><meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"></head>"
+        "<b>x</b></html>");
     ASSERT_GE(at, 0);
     EXPECT_EQ(page.substr(static_cast<size_t>(at), 5), "utf-8");
 

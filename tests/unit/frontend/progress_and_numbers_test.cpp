@@ -17,19 +17,19 @@ struct PercentCase {
 
 TEST(ProgressPercent, FollowsTheShareDone) {
     const PercentCase cases[] = {
-        {0, 0, 0},                     // nothing to do yet
+        {0, 0, 0},  // nothing to do yet
         {0, 5, 0},
         {100, 0, 0},
         {100, 50, 50},
-        {3, 1, 33},                    // truncated
+        {3, 1, 33},  // truncated
         {3, 2, 66},
-        {100, 101, 100},               // done beyond total
-        {1000000, 1000000, 100},       // not shifted yet
-        {4000000, 2000000, 49},        // both shifted by 8 bits first: 7812 * 100 / 15625
+        {100, 101, 100},          // done beyond total
+        {1000000, 1000000, 100},  // not shifted yet
+        {4000000, 2000000, 49},   // both shifted by 8 bits first: 7812 * 100 / 15625
         {0xFFFFFFFFLL, 0x7FFFFFFFLL, 49},
         {0x200000000LL, 0x100000000LL, 50},  // beyond 32 bits the bar still follows
         {0x100000000LL, 0x1000LL, 0},
-        {-5, 3, 0},                    // no sense from a negative total
+        {-5, 3, 0},  // no sense from a negative total
     };
     for (const PercentCase& c : cases)
         EXPECT_EQ(ProgressPercent(c.total, c.done), c.percent) << c.total << " " << c.done;

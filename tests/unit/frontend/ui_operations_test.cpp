@@ -37,7 +37,8 @@ TEST_F(UiOperationsTest, FileStatusSeesACancelPressedWhileItDispatched) {
     EXPECT_TRUE(FileStatus("a.txt", false));
     Recorder().CancelAtPump(1);
     EXPECT_FALSE(FileStatus("b.txt", true));
-    EXPECT_EQ(Recorder().NormalLines(), (std::vector<std::string>{"Extracting a.txt", "Skipping b.txt"}));
+    EXPECT_EQ(Recorder().NormalLines(),
+              (std::vector<std::string>{"Extracting a.txt", "Skipping b.txt"}));
     EXPECT_EQ(uiState.cancelState, kCancelByUser);
 }
 
@@ -57,7 +58,8 @@ TEST_F(UiOperationsTest, EmptyPasswordAsksAgainCancelStops) {
     EXPECT_FALSE(AskPassword(kPasswordForHeaders, "arc", password, sizeof(password)));
     EXPECT_STREQ(password, "");
     EXPECT_EQ(uiState.cancelState, 0);
-    EXPECT_FALSE(AskPassword(kPasswordForHeaders, "arc", password, sizeof(password)));  // no answer: Cancel
+    EXPECT_FALSE(
+        AskPassword(kPasswordForHeaders, "arc", password, sizeof(password)));  // no answer: Cancel
     EXPECT_EQ(uiState.cancelState, kCancelByUser);
     EXPECT_EQ(Recorder().prompts.size(), 2u);
 }

@@ -19,47 +19,39 @@ struct Variant {
     CrcFunction function;
 };
 
-uint32_t ThroughDispatch(uint32_t crc, const uint8_t* data, uint32_t length)
-{
+uint32_t ThroughDispatch(uint32_t crc, const uint8_t* data, uint32_t length) {
     return Crc32(crc, data, length);
 }
 
-std::vector<Variant> Variants()
-{
+std::vector<Variant> Variants() {
     FillCrc32Table();
     std::vector<Variant> list = {{"bytewise", Crc32Bytewise},
                                  {"slice8", Crc32Slice8},
                                  {"slice16", Crc32Slice16},
                                  {"dispatch", ThroughDispatch}};
-    if (Crc32ClmulAvailable())
-        list.push_back({"clmul", Crc32Clmul});
+    if (Crc32ClmulAvailable()) list.push_back({"clmul", Crc32Clmul});
     return list;
 }
 
-std::vector<uint8_t> RandomBytes(size_t size, uint32_t seed)
-{
+std::vector<uint8_t> RandomBytes(size_t size, uint32_t seed) {
     std::mt19937 rng(seed);
     std::vector<uint8_t> bytes(size);
-    for (auto& b : bytes)
-        b = (uint8_t)rng();
+    for (auto& b : bytes) b = (uint8_t)rng();
     return bytes;
 }
 
 struct KnownAnswer {
     std::string input;
-    uint32_t crc;   // finished value: start all ones, complemented at the end
+    uint32_t crc;  // finished value: start all ones, complemented at the end
 };
 
-std::string Repeat(const std::string& s, size_t times)
-{
+std::string Repeat(const std::string& s, size_t times) {
     std::string out;
-    for (size_t i = 0; i < times; i++)
-        out += s;
+    for (size_t i = 0; i < times; i++) out += s;
     return out;
 }
 
-TEST(Crc32, KnownAnswersOnEveryVariant)
-{
+TEST(Crc32, KnownAnswersOnEveryVariant) {
     const KnownAnswer answers[] = {
         {"", 0x00000000},
         {"a", 0xE8B7BE43},
@@ -79,13 +71,12 @@ TEST(Crc32, KnownAnswersOnEveryVariant)
     }
 }
 
-TEST(Crc32, EveryVariantMatchesTheByteRuleOnRandomLengthsAndAlignments)
-{
+TEST(Crc32, EveryVariantMatchesTheByteRuleOnRandomLengthsAndAlignments) {
     const std::vector<uint8_t> data = RandomBytes(70000, 1);
     std::mt19937 rng(2);
-    std::vector<uint32_t> lengths = {0, 1, 7, 8, 15, 16, 17, 31, 32, 63, 64, 65, 127, 128, 129, 255, 256, 4096, 65536};
-    for (int i = 0; i < 200; i++)
-        lengths.push_back(rng() % 5000);
+    std::vector<uint32_t> lengths = {0,  1,  7,   8,   15,  16,  17,  31,   32,   63,
+                                     64, 65, 127, 128, 129, 255, 256, 4096, 65536};
+    for (int i = 0; i < 200; i++) lengths.push_back(rng() % 5000);
     for (const Variant& v : Variants()) {
         for (uint32_t length : lengths) {
             uint32_t offset = rng() % 64;
@@ -97,15 +88,13 @@ TEST(Crc32, EveryVariantMatchesTheByteRuleOnRandomLengthsAndAlignments)
     }
 }
 
-TEST(Crc32, LengthZeroReturnsTheStartValue)
-{
+TEST(Crc32, LengthZeroReturnsTheStartValue) {
     uint8_t byte = 0x5A;
     for (const Variant& v : Variants())
         EXPECT_EQ(v.function(0x12345678u, &byte, 0), 0x12345678u) << v.name;
 }
 
-TEST(Crc32, FeedingInPiecesEqualsFeedingAtOnce)
-{
+TEST(Crc32, FeedingInPiecesEqualsFeedingAtOnce) {
     const std::vector<uint8_t> data = RandomBytes(3000, 3);
     for (uint32_t offset = 0; offset < 8; offset++) {
         const uint8_t* p = data.data() + offset;
@@ -120,8 +109,7 @@ TEST(Crc32, FeedingInPiecesEqualsFeedingAtOnce)
     }
 }
 
-TEST(Crc32, TableHasTheDefinedEntriesAndRefillingKeepsThem)
-{
+TEST(Crc32, TableHasTheDefinedEntriesAndRefillingKeepsThem) {
     FillCrc32Table();
     EXPECT_EQ(crc32Table[0], 0x00000000u);
     EXPECT_EQ(crc32Table[1], 0x77073096u);
@@ -133,8 +121,7 @@ TEST(Crc32, TableHasTheDefinedEntriesAndRefillingKeepsThem)
     EXPECT_EQ(std::memcmp(before, crc32Table, sizeof before), 0);
 }
 
-TEST(Crc32, HeaderCheckIsTheLowHalfOfTheComplementedCrc)
-{
+TEST(Crc32, HeaderCheckIsTheLowHalfOfTheComplementedCrc) {
     // A main header after its check field: type 0x73, flags 0, size 13, six reserved bytes.
     const uint8_t header[] = {0x73, 0x00, 0x00, 0x0D, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     uint32_t full = ~Crc32(0xFFFFFFFFu, header, sizeof header);
@@ -142,4 +129,4 @@ TEST(Crc32, HeaderCheckIsTheLowHalfOfTheComplementedCrc)
     EXPECT_EQ(HeaderCheck16("123456789", 9), 0x3926);
 }
 
-} // namespace
+}  // namespace

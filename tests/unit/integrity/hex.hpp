@@ -4,16 +4,14 @@
 #include <string>
 #include <vector>
 
-inline std::vector<uint8_t> FromHex(const std::string& hex)
-{
+inline std::vector<uint8_t> FromHex(const std::string& hex) {
     std::vector<uint8_t> bytes;
     for (size_t i = 0; i + 1 < hex.size(); i += 2)
         bytes.push_back((uint8_t)std::stoul(hex.substr(i, 2), nullptr, 16));
     return bytes;
 }
 
-inline std::string ToHex(const uint8_t* data, size_t size)
-{
+inline std::string ToHex(const uint8_t* data, size_t size) {
     static const char digits[] = "0123456789abcdef";
     std::string hex;
     for (size_t i = 0; i < size; i++) {

@@ -16,19 +16,23 @@ namespace {
 
 struct KnownKey {
     std::u16string password;
-    const char* salt;   // hex, or null for none
+    const char* salt;  // hex, or null for none
     bool keepInput;
     const char* key;
     const char* iv;
 };
 
 const KnownKey kKnownKeys[] = {
-    {u"password", nullptr, true, "9bde0a0b8000e732fe25f1ba7e77012c", "353b447f82c586792fc594e64c4e67f9"},
-    {u"password", nullptr, false, "9bde0a0b8000e732fe25f1ba7e77012c", "353b447f82c586792fc594e64c4e67f9"},
-    {u"password", "0102030405060708", true, "413960312dec09cdfb250251fe1be37c", "e32ca60bca0ab1c28908804ee237a3a8"},
-    {u"password", "0102030405060708", false, "413960312dec09cdfb250251fe1be37c", "e32ca60bca0ab1c28908804ee237a3a8"},
-    {u"Gr\u00fc\u00dfe \u20ac \u65e5\u672c", "f0e1d2c3b4a59687", true, "be4a20c9217f2b8a0dac9df84a3373e1",
-     "6dcb783cc01c3d001729e695c4b9eb09"},
+    {u"password", nullptr, true, "9bde0a0b8000e732fe25f1ba7e77012c",
+     "353b447f82c586792fc594e64c4e67f9"},
+    {u"password", nullptr, false, "9bde0a0b8000e732fe25f1ba7e77012c",
+     "353b447f82c586792fc594e64c4e67f9"},
+    {u"password", "0102030405060708", true, "413960312dec09cdfb250251fe1be37c",
+     "e32ca60bca0ab1c28908804ee237a3a8"},
+    {u"password", "0102030405060708", false, "413960312dec09cdfb250251fe1be37c",
+     "e32ca60bca0ab1c28908804ee237a3a8"},
+    {u"Gr\u00fc\u00dfe \u20ac \u65e5\u672c", "f0e1d2c3b4a59687", true,
+     "be4a20c9217f2b8a0dac9df84a3373e1", "6dcb783cc01c3d001729e695c4b9eb09"},
     {std::u16string(28, u'A'), "73616c7473616c74", false, "312e6ad4b6698bef16c4fce9a4720297",
      "3de4d4081c25e143c9ea88feba98edd5"},
     {std::u16string(29, u'B'), "73616c7473616c74", true, "fcd1f140c0e111028f18646564b136eb",
@@ -36,29 +40,23 @@ const KnownKey kKnownKeys[] = {
     {std::u16string(29, u'B'), "73616c7473616c74", false, "86add4166ca4b048267a160bb3b3d8b3",
      "a3e8538fd8c2684d1f331c196af777a0"},
     // The longest password the prompt accepts: 127 units, the conversion's whole buffer.
-    {std::u16string(127, u'x'), nullptr, false, "3d16db22d9fec7cbf48e8cf7edc23b6d", "5ee81ac8d2d4446d4d6c8301e65fb4cb"},
+    {std::u16string(127, u'x'), nullptr, false, "3d16db22d9fec7cbf48e8cf7edc23b6d",
+     "5ee81ac8d2d4446d4d6c8301e65fb4cb"},
 };
 
-std::vector<uint8_t> SaltOf(const char* hex)
-{
+std::vector<uint8_t> SaltOf(const char* hex) {
     return hex == nullptr ? std::vector<uint8_t>() : FromHex(hex);
 }
 
-const uint8_t* SaltPointer(const std::vector<uint8_t>& salt)
-{
+const uint8_t* SaltPointer(const std::vector<uint8_t>& salt) {
     return salt.empty() ? nullptr : salt.data();
 }
 
-std::string Narrow(const std::u16string& ascii)
-{
-    return std::string(ascii.begin(), ascii.end());
-}
+std::string Narrow(const std::u16string& ascii) { return std::string(ascii.begin(), ascii.end()); }
 
-bool IsAscii(const std::u16string& s)
-{
+bool IsAscii(const std::u16string& s) {
     for (char16_t c : s)
-        if (c >= 0x80)
-            return false;
+        if (c >= 0x80) return false;
     return true;
 }
 
@@ -67,8 +65,7 @@ struct Derived {
     bool operator==(const Derived& o) const { return key == o.key && iv == o.iv; }
 };
 
-Derived KeyOf(const std::string& password, const uint8_t* salt, bool keepInput)
-{
+Derived KeyOf(const std::string& password, const uint8_t* salt, bool keepInput) {
     AesCipher cipher;
     cipher.SetupKey(password.c_str(), salt, keepInput, false);
     return {ToHex(cipher.derivedKey, 16), ToHex(cipher.derivedIv, 16)};
@@ -80,23 +77,21 @@ protected:
     void TearDown() override { WipeKeyCache(); }
 };
 
-TEST_F(KeyDerivation, KnownAnswersFromTheUnits)
-{
+TEST_F(KeyDerivation, KnownAnswersFromTheUnits) {
     for (const KnownKey& k : kKnownKeys) {
         std::vector<uint8_t> salt = SaltOf(k.salt);
         uint8_t key[16], iv[16];
-        DeriveKey((const wchar16*)k.password.data(), (uint32_t)k.password.size(), SaltPointer(salt), k.keepInput, key,
-                  iv);
-        EXPECT_EQ(ToHex(key, 16), k.key) << k.password.size() << " units, keepInput " << k.keepInput;
+        DeriveKey((const wchar16*)k.password.data(), (uint32_t)k.password.size(), SaltPointer(salt),
+                  k.keepInput, key, iv);
+        EXPECT_EQ(ToHex(key, 16), k.key)
+            << k.password.size() << " units, keepInput " << k.keepInput;
         EXPECT_EQ(ToHex(iv, 16), k.iv) << k.password.size() << " units, keepInput " << k.keepInput;
     }
 }
 
-TEST_F(KeyDerivation, SetupKeyConvertsTheNarrowPasswordAndKeysTheCipher)
-{
+TEST_F(KeyDerivation, SetupKeyConvertsTheNarrowPasswordAndKeysTheCipher) {
     for (const KnownKey& k : kKnownKeys) {
-        if (!IsAscii(k.password))
-            continue;   // the narrow code page differs between platforms
+        if (!IsAscii(k.password)) continue;  // the narrow code page differs between platforms
         std::vector<uint8_t> salt = SaltOf(k.salt);
         AesCipher cipher;
         cipher.SetupKey(Narrow(k.password).c_str(), SaltPointer(salt), k.keepInput, false);
@@ -111,8 +106,7 @@ TEST_F(KeyDerivation, SetupKeyConvertsTheNarrowPasswordAndKeysTheCipher)
     }
 }
 
-TEST_F(KeyDerivation, ModesAgreeUpToSixtyFourBytesAndCanDifferBeyond)
-{
+TEST_F(KeyDerivation, ModesAgreeUpToSixtyFourBytesAndCanDifferBeyond) {
     const uint8_t salt[8] = {'s', 'a', 'l', 't', 's', 'a', 'l', 't'};
     // 28 units and the salt make exactly 64 bytes: no block is ever hashed in place.
     const std::string a28(28, 'A');
@@ -124,8 +118,7 @@ TEST_F(KeyDerivation, ModesAgreeUpToSixtyFourBytesAndCanDifferBeyond)
     EXPECT_FALSE(KeyOf(b29, salt, true) == KeyOf(b29, salt, false));
 }
 
-TEST_F(KeyDerivation, EmptyPasswordOrSkipLeavesTheCipherUnchanged)
-{
+TEST_F(KeyDerivation, EmptyPasswordOrSkipLeavesTheCipherUnchanged) {
     AesCipher cipher;
     const uint8_t key[16] = {1, 2, 3}, iv[16] = {4, 5, 6};
     cipher.AesInit(key, iv);
@@ -144,15 +137,14 @@ TEST_F(KeyDerivation, EmptyPasswordOrSkipLeavesTheCipherUnchanged)
     EXPECT_NE(ToHex(emptyKey, 16), std::string(32, '0'));
 }
 
-TEST_F(KeyDerivation, SecondSetupWithTheSamePasswordAndSaltComesFromTheCache)
-{
+TEST_F(KeyDerivation, SecondSetupWithTheSamePasswordAndSaltComesFromTheCache) {
     const uint8_t salt[8] = {9, 8, 7, 6, 5, 4, 3, 2};
     AesCipher first, second;
     first.SetupKey("secret", salt, true, false);
     EXPECT_EQ(keyCache.next, 1u);
 
     second.SetupKey("secret", salt, true, false);
-    EXPECT_EQ(keyCache.next, 1u);   // a hit does not move the replacement order
+    EXPECT_EQ(keyCache.next, 1u);  // a hit does not move the replacement order
     EXPECT_EQ(std::memcmp(&first, &second, sizeof first), 0);
 
     // The key really comes from the entry: a marked entry is what the next set-up gets.
@@ -162,15 +154,14 @@ TEST_F(KeyDerivation, SecondSetupWithTheSamePasswordAndSaltComesFromTheCache)
     EXPECT_EQ(third.derivedKey[0], (uint8_t)(first.derivedKey[0] ^ 0xFF));
 }
 
-TEST_F(KeyDerivation, OtherSaltOtherModeOrNoSaltIsAMiss)
-{
+TEST_F(KeyDerivation, OtherSaltOtherModeOrNoSaltIsAMiss) {
     const uint8_t salt[8] = {1, 1, 1, 1, 1, 1, 1, 1};
     const uint8_t otherSalt[8] = {1, 1, 1, 1, 1, 1, 1, 2};
     Derived base = KeyOf("secret", salt, true);
     EXPECT_EQ(keyCache.next, 1u);
     EXPECT_FALSE(KeyOf("secret", otherSalt, true) == base);
     EXPECT_EQ(keyCache.next, 2u);
-    KeyOf("secret", salt, false);   // same key here (short password), but derived again
+    KeyOf("secret", salt, false);  // same key here (short password), but derived again
     EXPECT_EQ(keyCache.next, 3u);
     EXPECT_FALSE(KeyOf("secret", nullptr, true) == base);
     EXPECT_EQ(keyCache.next, 0u);
@@ -180,24 +171,21 @@ TEST_F(KeyDerivation, OtherSaltOtherModeOrNoSaltIsAMiss)
     EXPECT_FALSE(keyCache.entries[3].saltPresent);
 }
 
-TEST_F(KeyDerivation, FourFurtherSetupsReplaceTheFirstEntry)
-{
+TEST_F(KeyDerivation, FourFurtherSetupsReplaceTheFirstEntry) {
     Derived first = KeyOf("first", nullptr, true);
-    for (const char* other : {"two", "three", "four"})
-        KeyOf(other, nullptr, true);
+    for (const char* other : {"two", "three", "four"}) KeyOf(other, nullptr, true);
     EXPECT_EQ(keyCache.next, 0u);
-    KeyOf("first", nullptr, true);   // still cached: no new entry
+    KeyOf("first", nullptr, true);  // still cached: no new entry
     EXPECT_EQ(keyCache.next, 0u);
 
-    KeyOf("five", nullptr, true);    // replaces entry 0, which held "first"
+    KeyOf("five", nullptr, true);  // replaces entry 0, which held "first"
     EXPECT_STREQ(keyCache.entries[0].password, "five");
-    EXPECT_EQ(KeyOf("first", nullptr, true), first);   // derived again, into entry 1
+    EXPECT_EQ(KeyOf("first", nullptr, true), first);  // derived again, into entry 1
     EXPECT_EQ(keyCache.next, 2u);
     EXPECT_STREQ(keyCache.entries[1].password, "first");
 }
 
-TEST_F(KeyDerivation, AtMost127UnitsTakePart)
-{
+TEST_F(KeyDerivation, AtMost127UnitsTakePart) {
     std::u16string units(127, u'x');
     std::u16string longer = units + u"yyy";
     uint8_t key1[16], iv1[16], key2[16], iv2[16];
@@ -212,12 +200,11 @@ TEST_F(KeyDerivation, AtMost127UnitsTakePart)
     EXPECT_EQ(cut.key, ToHex(key1, 16));
 }
 
-TEST_F(KeyDerivation, WipingTheCacheForgetsThePasswords)
-{
+TEST_F(KeyDerivation, WipingTheCacheForgetsThePasswords) {
     KeyOf("secret", nullptr, true);
     WipeKeyCache();
     const KeyCache zero = {};
     EXPECT_EQ(std::memcmp(&keyCache, &zero, sizeof zero), 0);
 }
 
-} // namespace
+}  // namespace

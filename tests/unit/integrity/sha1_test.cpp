@@ -13,12 +13,10 @@ namespace {
 
 using Digest = std::array<uint32_t, 5>;
 
-Digest Hash(std::vector<uint8_t> bytes, bool keepInput, size_t piece = 0)
-{
+Digest Hash(std::vector<uint8_t> bytes, bool keepInput, size_t piece = 0) {
     Sha1Context context;
     Sha1Init(context);
-    if (piece == 0)
-        piece = bytes.size();
+    if (piece == 0) piece = bytes.size();
     for (size_t done = 0; done < bytes.size(); done += piece) {
         size_t n = std::min(piece, bytes.size() - done);
         Sha1Update(context, bytes.data() + done, (uint32_t)n, keepInput);
@@ -28,26 +26,22 @@ Digest Hash(std::vector<uint8_t> bytes, bool keepInput, size_t piece = 0)
     return digest;
 }
 
-std::vector<uint8_t> Bytes(const std::string& s)
-{
+std::vector<uint8_t> Bytes(const std::string& s) {
     return std::vector<uint8_t>(s.begin(), s.end());
 }
 
-std::vector<uint8_t> Pattern(size_t size)
-{
+std::vector<uint8_t> Pattern(size_t size) {
     std::vector<uint8_t> bytes(size);
-    for (size_t i = 0; i < size; i++)
-        bytes[i] = (uint8_t)(i * 7 + 3);
+    for (size_t i = 0; i < size; i++) bytes[i] = (uint8_t)(i * 7 + 3);
     return bytes;
 }
 
 // The schedule words W[64]..W[79] of one block, computed the textbook way.
-std::array<uint32_t, 16> LastScheduleWords(const uint8_t* block)
-{
+std::array<uint32_t, 16> LastScheduleWords(const uint8_t* block) {
     uint32_t w[80];
     for (int i = 0; i < 16; i++)
-        w[i] = (uint32_t)block[4 * i] << 24 | (uint32_t)block[4 * i + 1] << 16 | (uint32_t)block[4 * i + 2] << 8 |
-               block[4 * i + 3];
+        w[i] = (uint32_t)block[4 * i] << 24 | (uint32_t)block[4 * i + 1] << 16 |
+               (uint32_t)block[4 * i + 2] << 8 | block[4 * i + 3];
     for (int i = 16; i < 80; i++) {
         uint32_t x = w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16];
         w[i] = (x << 1) | (x >> 31);
@@ -57,11 +51,11 @@ std::array<uint32_t, 16> LastScheduleWords(const uint8_t* block)
     return last;
 }
 
-std::array<uint32_t, 16> LittleEndianWords(const uint8_t* p)
-{
+std::array<uint32_t, 16> LittleEndianWords(const uint8_t* p) {
     std::array<uint32_t, 16> words;
     for (int i = 0; i < 16; i++)
-        words[i] = p[4 * i] | (uint32_t)p[4 * i + 1] << 8 | (uint32_t)p[4 * i + 2] << 16 | (uint32_t)p[4 * i + 3] << 24;
+        words[i] = p[4 * i] | (uint32_t)p[4 * i + 1] << 8 | (uint32_t)p[4 * i + 2] << 16 |
+                   (uint32_t)p[4 * i + 3] << 24;
     return words;
 }
 
@@ -70,8 +64,7 @@ struct Vector {
     Digest digest;
 };
 
-TEST(Sha1, FipsVectorsInBothModesAndPieceSizes)
-{
+TEST(Sha1, FipsVectorsInBothModesAndPieceSizes) {
     const Vector vectors[] = {
         {"", {0xDA39A3EE, 0x5E6B4B0D, 0x3255BFEF, 0x95601890, 0xAFD80709}},
         {"abc", {0xA9993E36, 0x4706816A, 0xBA3E2571, 0x7850C26C, 0x9CD0D89D}},
@@ -83,14 +76,14 @@ TEST(Sha1, FipsVectorsInBothModesAndPieceSizes)
         for (bool keepInput : {true, false}) {
             for (size_t piece : {0, 1, 63, 64, 1000}) {
                 EXPECT_EQ(Hash(Bytes(v.input), keepInput, piece), v.digest)
-                    << v.input.size() << " bytes, keepInput " << keepInput << ", pieces of " << piece;
+                    << v.input.size() << " bytes, keepInput " << keepInput << ", pieces of "
+                    << piece;
             }
         }
     }
 }
 
-TEST(Sha1, SixtyFourBytesIntoAnEmptyContextGoThroughTheBufferInBothModes)
-{
+TEST(Sha1, SixtyFourBytesIntoAnEmptyContextGoThroughTheBufferInBothModes) {
     for (bool keepInput : {true, false}) {
         std::vector<uint8_t> data = Pattern(64);
         const std::vector<uint8_t> original = data;
@@ -101,8 +94,7 @@ TEST(Sha1, SixtyFourBytesIntoAnEmptyContextGoThroughTheBufferInBothModes)
     }
 }
 
-TEST(Sha1, WholeBlocksTakenFromTheCallerHoldTheScheduleUnlessKeepInput)
-{
+TEST(Sha1, WholeBlocksTakenFromTheCallerHoldTheScheduleUnlessKeepInput) {
     const std::vector<uint8_t> original = Pattern(128);
     std::vector<uint8_t> kept = original;
     std::vector<uint8_t> overwritten = original;
@@ -124,11 +116,10 @@ TEST(Sha1, WholeBlocksTakenFromTheCallerHoldTheScheduleUnlessKeepInput)
     EXPECT_EQ(a, Hash(original, true));
 }
 
-TEST(Sha1, UpdateAfterThirtyBytesTransformsTheMiddleBlockDirectly)
-{
+TEST(Sha1, UpdateAfterThirtyBytesTransformsTheMiddleBlockDirectly) {
     const std::vector<uint8_t> head = Pattern(30);
     std::vector<uint8_t> all = Pattern(130);
-    std::vector<uint8_t> data(all.begin() + 30, all.end());   // 100 bytes
+    std::vector<uint8_t> data(all.begin() + 30, all.end());  // 100 bytes
     const std::vector<uint8_t> original = data;
 
     Sha1Context context;
@@ -150,8 +141,7 @@ TEST(Sha1, UpdateAfterThirtyBytesTransformsTheMiddleBlockDirectly)
     EXPECT_EQ(digest, Hash(all, true));
 }
 
-TEST(Sha1, FinalClearsTheContextAndCopiesAreIndependent)
-{
+TEST(Sha1, FinalClearsTheContextAndCopiesAreIndependent) {
     std::vector<uint8_t> data = Bytes("abc");
     Sha1Context context;
     Sha1Init(context);
@@ -173,8 +163,7 @@ TEST(Sha1, FinalClearsTheContextAndCopiesAreIndependent)
     EXPECT_EQ(full, Hash(Bytes("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"), true));
 }
 
-TEST(Sha1, BitCountCarriesIntoTheHighWord)
-{
+TEST(Sha1, BitCountCarriesIntoTheHighWord) {
     Sha1Context context;
     Sha1Init(context);
     context.count[0] = 0xFFFFFFF8u;
@@ -184,4 +173,4 @@ TEST(Sha1, BitCountCarriesIntoTheHighWord)
     EXPECT_EQ(context.count[1], 1u);
 }
 
-} // namespace
+}  // namespace

@@ -38,7 +38,8 @@ protected:
     // Every file and folder below a root, relative, with content ("<dir>" for folders).
     static std::map<std::string, std::string> Tree(const std::string& root) {
         std::map<std::string, std::string> tree;
-        for (auto it = fs::recursive_directory_iterator(FsPath(root)); it != fs::recursive_directory_iterator(); ++it) {
+        for (auto it = fs::recursive_directory_iterator(FsPath(root));
+             it != fs::recursive_directory_iterator(); ++it) {
             std::string relative = fs::relative(it->path(), FsPath(root)).generic_u8string();
             tree[relative] = it->is_directory() ? "<dir>" : ReadBytes(it->path().u8string());
         }
@@ -57,12 +58,14 @@ protected:
                 using namespace std::chrono;
                 // In whole 100 ns units (the file clock's epoch may lie after the times).
                 const auto units = [](const fs::path& p) {
-                    return floor<duration<int64_t, std::ratio<1, 10000000>>>(fs::last_write_time(p).time_since_epoch())
+                    return floor<duration<int64_t, std::ratio<1, 10000000>>>(
+                               fs::last_write_time(p).time_since_epoch())
                         .count();
                 };
                 EXPECT_EQ(units(pa), units(pb)) << name;
                 const auto writable = [](const fs::path& p) {
-                    return (fs::status(p).permissions() & fs::perms::owner_write) != fs::perms::none;
+                    return (fs::status(p).permissions() & fs::perms::owner_write) !=
+                           fs::perms::none;
                 };
                 EXPECT_EQ(writable(pa), writable(pb)) << name;
             }
@@ -74,7 +77,8 @@ TEST_F(PackerRoundTripTest, TheModuleReaderSeesWhatWasPacked) {
     std::string tree = MakeSampleTree(Root());
     PackOptions options = OptionsFor(Root() + "/out.quz");
     options.hasComment = true;
-    options.comment = MakeComment(Bytes{'T', 'i', 't', 'l', 'e', '=', 0xC3, 0xA9}, CommentForm::Auto, "x");
+    options.comment =
+        MakeComment(Bytes{'T', 'i', 't', 'l', 'e', '=', 0xC3, 0xA9}, CommentForm::Auto, "x");
     ASSERT_TRUE(options.comment.utf16);
     Pack({tree}, options);
 
@@ -85,13 +89,15 @@ TEST_F(PackerRoundTripTest, TheModuleReaderSeesWhatWasPacked) {
     int32_t n;
     while ((n = archive.ReadBlockHeader()) > 0) {
         if (archive.currentType == BlockType::File) {
-            EXPECT_EQ(archive.computedHeaderCrc, archive.fileHeader.headerCrc) << archive.fileHeader.name;
+            EXPECT_EQ(archive.computedHeaderCrc, archive.fileHeader.headerCrc)
+                << archive.fileHeader.name;
             names[archive.fileHeader.name] = Wide(archive.fileHeader.wideName);
             if (std::string(archive.fileHeader.name) == "tree\\hello.txt") {
                 EXPECT_EQ(archive.fileHeader.modificationTime.remainder, 1234567);
                 EXPECT_EQ(archive.fileHeader.totalUnpackedSize, 5u);
             }
-            if (std::string(archive.fileHeader.name) == "tree\\empty folder") EXPECT_TRUE(archive.IsFolder());
+            if (std::string(archive.fileHeader.name) == "tree\\empty folder")
+                EXPECT_TRUE(archive.IsFolder());
         }
         archive.SkipToNextBlock();
     }
@@ -104,7 +110,8 @@ TEST_F(PackerRoundTripTest, TheModuleReaderSeesWhatWasPacked) {
 
     GrowArray<uint8_t> text;
     ASSERT_TRUE(LoadComment(archive, text, nullptr));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&text[0]), text.count), ModuleNarrow("Title=é"));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&text[0]), text.count),
+              ModuleNarrow("Title=é"));
     EXPECT_TRUE(ErrorLines().empty());
 }
 
@@ -156,7 +163,8 @@ struct Variant {
     bool saltPerFile = false;
 };
 
-class PackerExtractionTest : public PackerRoundTripTest, public ::testing::WithParamInterface<Variant> {};
+class PackerExtractionTest : public PackerRoundTripTest,
+                             public ::testing::WithParamInterface<Variant> {};
 
 TEST_P(PackerExtractionTest, TheTreeComesBackWhole) {
     const Variant& v = GetParam();
@@ -207,7 +215,8 @@ TEST_F(PackerRoundTripTest, AFileSplitOverThreeVolumesArrivesWhole) {
         const std::string input = Root() + "/in" + std::to_string(level);
         WriteBytes(input + "/data.bin", content);
         WriteBytes(input + "/after.txt", "after");
-        PackOptions options = OptionsFor(FirstVolumeName(Root() + "/v" + std::to_string(level) + ".quz", false));
+        PackOptions options =
+            OptionsFor(FirstVolumeName(Root() + "/v" + std::to_string(level) + ".quz", false));
         options.level = level;
         options.volumes.split = true;
         options.volumes.volumeSize = 30000;
@@ -249,7 +258,8 @@ TEST_F(PackerRoundTripTest, SelfExtractorsWithAndWithoutVolumes) {
         SCOPED_TRACE(c.label);
         fs::remove_all(Root() + "/dest");
         const std::string base = Root() + "/" + c.label;
-        PackOptions options = OptionsFor(c.split ? FirstVolumeName(base + ".quz", c.oldScheme) : base + ".quz");
+        PackOptions options =
+            OptionsFor(c.split ? FirstVolumeName(base + ".quz", c.oldScheme) : base + ".quz");
         options.volumes.split = c.split;
         options.volumes.oldScheme = c.oldScheme;
         options.volumes.volumeSize = 20000;
@@ -262,7 +272,8 @@ TEST_F(PackerRoundTripTest, SelfExtractorsWithAndWithoutVolumes) {
         std::vector<std::string> written = BuildSelfExtractor(request);
         ASSERT_EQ(written.size(), summary.volumes.size());
         if (c.split) EXPECT_EQ(fs::path(written[1]).filename().string(), c.second);
-        EXPECT_TRUE(fs::status(written[0]).permissions() == (fs::status(written[0]).permissions() | fs::perms::owner_exec));
+        EXPECT_TRUE(fs::status(written[0]).permissions() ==
+                    (fs::status(written[0]).permissions() | fs::perms::owner_exec));
 
         ArchiveFile archive;
         ASSERT_TRUE(archive.OpenAndLocate(ToModulePath(written[0]).c_str(), nullptr));

@@ -12,9 +12,19 @@ TEST(PackerCommandLine, Sizes) {
         const char* text;
         uint64_t value;  // 0: refused
     } cases[] = {
-        {"100", 100}, {"64k", 65536}, {"64K", 65536}, {"10m", 10485760}, {"2g", 2147483648ull},
-        {"1mb", 1048576}, {"0", 0}, {"", 0}, {"k", 0}, {"10x", 0}, {"10kk", 0},
-        {"99999999999999999999", 0}, {"17179869184g", 0},
+        {"100", 100},
+        {"64k", 65536},
+        {"64K", 65536},
+        {"10m", 10485760},
+        {"2g", 2147483648ull},
+        {"1mb", 1048576},
+        {"0", 0},
+        {"", 0},
+        {"k", 0},
+        {"10x", 0},
+        {"10kk", 0},
+        {"99999999999999999999", 0},
+        {"17179869184g", 0},
     };
     for (const Case& c : cases) {
         if (c.value == 0) {
@@ -26,9 +36,9 @@ TEST(PackerCommandLine, Sizes) {
 }
 
 TEST(PackerCommandLine, AddOptions) {
-    CommandLine line = ParseCommandLine({"a", "-m5", "-s", "-hp", "--password-env", "PW", "-v", "10m",
-                                         "--old-names", "-zcomment.txt", "--names=utf8", "-f", "out.quz",
-                                         "dir", "file"});
+    CommandLine line = ParseCommandLine({"a", "-m5", "-s", "-hp", "--password-env", "PW", "-v",
+                                         "10m", "--old-names", "-zcomment.txt", "--names=utf8",
+                                         "-f", "out.quz", "dir", "file"});
     EXPECT_EQ(line.kind, CommandKind::Add);
     EXPECT_EQ(line.level, 5);
     EXPECT_TRUE(line.solid);
@@ -61,7 +71,8 @@ TEST(PackerCommandLine, Refusals) {
 }
 
 TEST(PackerCommandLine, SfxAndList) {
-    CommandLine sfx = ParseCommandLine({"sfx", "-m", "module.exe", "--admin", "setup.quz", "setup.exe"});
+    CommandLine sfx =
+        ParseCommandLine({"sfx", "-m", "module.exe", "--admin", "setup.quz", "setup.exe"});
     EXPECT_EQ(sfx.kind, CommandKind::Sfx);
     EXPECT_EQ(sfx.module, "module.exe");
     EXPECT_TRUE(sfx.admin);
@@ -131,8 +142,8 @@ TEST(PackerPasswords, WhatTheModuleCanTake) {
     EXPECT_FALSE(CheckPassword("").empty());
     EXPECT_FALSE(CheckPassword(std::string(128, 'x')).empty());  // more than the module holds
     EXPECT_EQ(kMaxPasswordBytes + 1, static_cast<size_t>(kPasswordBufferSize));
-    EXPECT_FALSE(CheckPassword(std::string(64, 'x') + std::string(32, '\xD0') ).empty());
-    EXPECT_FALSE(CheckPassword(std::string(50, '\xE2') ).empty());  // not UTF-8
+    EXPECT_FALSE(CheckPassword(std::string(64, 'x') + std::string(32, '\xD0')).empty());
+    EXPECT_FALSE(CheckPassword(std::string(50, '\xE2')).empty());  // not UTF-8
     EXPECT_FALSE(CheckPassword("tab\there").empty());
 }
 

@@ -16,20 +16,20 @@ namespace {
 
 class VectorSink : public ByteSink {
 public:
-    void Put(const uint8_t* data, size_t size) override { bytes.insert(bytes.end(), data, data + size); }
+    void Put(const uint8_t* data, size_t size) override {
+        bytes.insert(bytes.end(), data, data + size);
+    }
     Bytes bytes;
 };
 
-Bytes RandomBytes(size_t size, uint32_t seed)
-{
+Bytes RandomBytes(size_t size, uint32_t seed) {
     std::mt19937 rng(seed);
     Bytes bytes(size);
     for (auto& b : bytes) b = static_cast<uint8_t>(rng());
     return bytes;
 }
 
-TEST(PackerEncryption, EncryptsTheFips197Example)
-{
+TEST(PackerEncryption, EncryptsTheFips197Example) {
     const uint8_t zeroIv[16] = {};
     AesEncryptor encryptor(FromHex("000102030405060708090a0b0c0d0e0f").data(), zeroIv);
     Bytes block = FromHex("00112233445566778899aabbccddeeff");
@@ -37,8 +37,7 @@ TEST(PackerEncryption, EncryptsTheFips197Example)
     EXPECT_EQ(ToHex(block.data(), 16), "69c4e0d86a7b0430d8cdb78070b4c55a");
 }
 
-TEST(PackerEncryption, CbcEncryptionMatchesSp80038aAcrossCalls)
-{
+TEST(PackerEncryption, CbcEncryptionMatchesSp80038aAcrossCalls) {
     AesEncryptor encryptor(FromHex("2b7e151628aed2a6abf7158809cf4f3c").data(),
                            FromHex("000102030405060708090a0b0c0d0e0f").data());
     Bytes data = FromHex(
@@ -51,16 +50,14 @@ TEST(PackerEncryption, CbcEncryptionMatchesSp80038aAcrossCalls)
               "73bed6b8e3c1743b7116e69e222295163ff1caa1681fac09120eca307586e1a7");
 }
 
-TEST(PackerEncryption, PartialUnitIsRefused)
-{
+TEST(PackerEncryption, PartialUnitIsRefused) {
     const uint8_t key[16] = {}, iv[16] = {};
     AesEncryptor encryptor(key, iv);
     uint8_t data[17] = {};
     EXPECT_THROW(encryptor.EncryptCbc(data, 17), PackError);
 }
 
-TEST(PackerEncryption, RoundTripsThroughTheModuleInBothModes)
-{
+TEST(PackerEncryption, RoundTripsThroughTheModuleInBothModes) {
     WipeKeyCache();
     const Salt salt = RandomSalt();
     // 28 bytes stay in one mode's reach; 40 bytes hash blocks in place for version 29.
@@ -78,7 +75,7 @@ TEST(PackerEncryption, RoundTripsThroughTheModuleInBothModes)
                 EXPECT_EQ(cipher.DecryptInPlace(packed.data(), static_cast<int32_t>(packed.size())),
                           static_cast<int32_t>(packed.size()));
                 Bytes expected = plain;
-                expected.resize(packed.size(), 0);   // zero padding
+                expected.resize(packed.size(), 0);  // zero padding
                 EXPECT_EQ(packed, expected) << password.size() << " " << keepInput << " " << size;
             }
         }
@@ -86,8 +83,7 @@ TEST(PackerEncryption, RoundTripsThroughTheModuleInBothModes)
     WipeKeyCache();
 }
 
-TEST(PackerEncryption, SinkEncryptsTheStreamWhateverThePieceSizes)
-{
+TEST(PackerEncryption, SinkEncryptsTheStreamWhateverThePieceSizes) {
     const CipherKey key = CipherKeyFor("stream", nullptr, true);
     const Bytes plain = RandomBytes(10007, 7);
     Bytes whole = plain;
@@ -104,8 +100,7 @@ TEST(PackerEncryption, SinkEncryptsTheStreamWhateverThePieceSizes)
     WipeKeyCache();
 }
 
-TEST(PackerEncryption, PasswordsTheModuleCannotTakeAreRefused)
-{
+TEST(PackerEncryption, PasswordsTheModuleCannotTakeAreRefused) {
     EXPECT_FALSE(IsUsablePassword(""));
     EXPECT_TRUE(IsUsablePassword(std::string(127, 'x')));
     EXPECT_FALSE(IsUsablePassword(std::string(128, 'x')));
@@ -116,8 +111,7 @@ TEST(PackerEncryption, PasswordsTheModuleCannotTakeAreRefused)
 
 // The key is made from the password's UTF-16 units on every system: on Windows the
 // module's narrow conversion would read the packer's UTF-8 text in the ANSI code page.
-TEST(PackerEncryption, KeysComeFromThePasswordsUnicodeCharacters)
-{
+TEST(PackerEncryption, KeysComeFromThePasswordsUnicodeCharacters) {
     const Salt salt = {1, 2, 3, 4, 5, 6, 7, 8};
     const struct {
         const char* utf8;
@@ -132,8 +126,8 @@ TEST(PackerEncryption, KeysComeFromThePasswordsUnicodeCharacters)
         for (bool withSalt : {false, true}) {
             std::vector<wchar16> units(c.units.begin(), c.units.end());
             uint8_t key[16], iv[16];
-            DeriveKey(units.data(), static_cast<uint32_t>(units.size()), withSalt ? salt.data() : nullptr, false, key,
-                      iv);
+            DeriveKey(units.data(), static_cast<uint32_t>(units.size()),
+                      withSalt ? salt.data() : nullptr, false, key, iv);
             CipherKey packer = CipherKeyFor(c.utf8, withSalt ? &salt : nullptr, false);
             EXPECT_EQ(ToHex(packer.key, 16), ToHex(key, 16)) << c.utf8;
             EXPECT_EQ(ToHex(packer.iv, 16), ToHex(iv, 16)) << c.utf8;
@@ -141,9 +135,6 @@ TEST(PackerEncryption, KeysComeFromThePasswordsUnicodeCharacters)
     }
 }
 
-TEST(PackerEncryption, SaltsAreFreshEachTime)
-{
-    EXPECT_NE(RandomSalt(), RandomSalt());
-}
+TEST(PackerEncryption, SaltsAreFreshEachTime) { EXPECT_NE(RandomSalt(), RandomSalt()); }
 
 }  // namespace

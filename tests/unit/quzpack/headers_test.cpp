@@ -44,10 +44,10 @@ TEST(PackerHeaders, MainHeaderWithEncryptionVersionIs14Bytes) {
 TEST(PackerHeaders, StoredFileHeaderMatchesHandBuiltBytes) {
     // crc | type | flags 0x8000 | size 42 | packed 5 | unpacked 5 | host 2 | data crc |
     // dos time | version 29 | method 0x30 | name length 10 | attributes 0x20 | name
-    Bytes expected = Hex({0x3E, 0x3B, 0x74, 0x00, 0x80, 0x2A, 0x00, 0x05, 0x00, 0x00, 0x00, 0x05,
-                          0x00, 0x00, 0x00, 0x02, 0x86, 0xA6, 0x10, 0x36, 0x5C, 0x64, 0xA1, 0x58,
-                          0x1D, 0x30, 0x0A, 0x00, 0x20, 0x00, 0x00, 0x00, 'r',  'e',  'a',  'd',
-                          'm',  'e',  '.',  't',  'x',  't'});
+    Bytes expected =
+        Hex({0x3E, 0x3B, 0x74, 0x00, 0x80, 0x2A, 0x00, 0x05, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00,
+             0x00, 0x02, 0x86, 0xA6, 0x10, 0x36, 0x5C, 0x64, 0xA1, 0x58, 0x1D, 0x30, 0x0A, 0x00,
+             0x20, 0x00, 0x00, 0x00, 'r',  'e',  'a',  'd',  'm',  'e',  '.',  't',  'x',  't'});
     EXPECT_EQ(BuildEntryHeader(ReadmeFields()), expected);
 }
 
@@ -125,8 +125,10 @@ TEST(PackerTimes, EncodeAndDecodeAgree) {
     for (const Case& c : cases) {
         EncodedTime encoded = EncodeModificationTime(c.time);
         EXPECT_FALSE(encoded.clamped);
-        ASSERT_EQ(encoded.extension.size(), c.extensionSize) << c.time.second << " " << c.time.remainder;
-        LocalTime back = DecodeModificationTime(encoded.dosTime, encoded.extension.data(), encoded.extension.size());
+        ASSERT_EQ(encoded.extension.size(), c.extensionSize)
+            << c.time.second << " " << c.time.remainder;
+        LocalTime back = DecodeModificationTime(encoded.dosTime, encoded.extension.data(),
+                                                encoded.extension.size());
         EXPECT_EQ(back.year, c.time.year);
         EXPECT_EQ(back.month, c.time.month);
         EXPECT_EQ(back.day, c.time.day);

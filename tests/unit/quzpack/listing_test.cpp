@@ -82,7 +82,8 @@ TEST_F(PackerListingTest, ContentsOnlyWithDotAndTheCommentBlock) {
     std::string tree = MakeSampleTree(Root());
     PackOptions options = OptionsFor(Root() + "/c.quz");
     options.hasComment = true;
-    options.comment = MakeComment(Bytes{'S', 'i', 'l', 'e', 'n', 't', '=', '1'}, CommentForm::Auto, "x");
+    options.comment =
+        MakeComment(Bytes{'S', 'i', 'l', 'e', 'n', 't', '=', '1'}, CommentForm::Auto, "x");
     Pack({tree + "/sub/."}, options);
     ArchiveListing listing = ReadArchiveListing(Root() + "/c.quz", nullptr);
     ASSERT_TRUE(listing.hasComment);
@@ -121,9 +122,11 @@ TEST_F(PackerListingTest, VolumesStayWithinTheirSizeAndChainTheirParts) {
         EXPECT_EQ(part.size, 70000u);
         EXPECT_EQ((part.flags & EntryFlag::ContinuedFromPrevious) != 0, v > 0);
         EXPECT_EQ((part.flags & EntryFlag::ContinuesInNext) != 0, v + 1 < summary.volumes.size());
-        const std::string data = bytes.substr(static_cast<size_t>(part.dataOffset), static_cast<size_t>(part.packed));
+        const std::string data =
+            bytes.substr(static_cast<size_t>(part.dataOffset), static_cast<size_t>(part.packed));
         const uint32_t crc = ~Crc32(0xFFFFFFFFu, data.data(), static_cast<uint32_t>(data.size()));
-        if (part.flags & EntryFlag::ContinuesInNext) EXPECT_EQ(part.dataCrc, crc);  // packed CRC of the part
+        if (part.flags & EntryFlag::ContinuesInNext)
+            EXPECT_EQ(part.dataCrc, crc);  // packed CRC of the part
         joined += data;
     }
     EXPECT_TRUE(joined == content);
@@ -163,7 +166,8 @@ TEST_F(PackerListingTest, FailuresLeaveNothingBehind) {
     };
     for (const Case& c : cases) {
         // Windows has no file named what?.txt to refuse.
-        if (std::string(c.message) == "what?.txt" && !std::filesystem::exists(FsPath(Root() + "/d/what?.txt")))
+        if (std::string(c.message) == "what?.txt" &&
+            !std::filesystem::exists(FsPath(Root() + "/d/what?.txt")))
             continue;
         try {
             Pack(c.inputs, OptionsFor(c.archive));
@@ -223,7 +227,8 @@ TEST_F(PackerListingTest, DamagedArchivesAreReportedNotOverread) {
         if (round % 2 == 0) {
             bad.resize(rng() % good.size());
         } else {
-            for (int flips = 0; flips < 4; ++flips) bad[rng() % (bad.size() - 7) + 7] = static_cast<char>(rng());
+            for (int flips = 0; flips < 4; ++flips)
+                bad[rng() % (bad.size() - 7) + 7] = static_cast<char>(rng());
         }
         WriteBytes(Root() + "/bad.quz", bad);
         const std::string what = "round " + std::to_string(round);
@@ -241,9 +246,10 @@ TEST_F(PackerListingTest, DamagedArchivesAreReportedNotOverread) {
         if (bad.size() < good.size()) {
             EXPECT_TRUE(!listing.endFound || !listing.problems.empty()) << what;
         }
-        const bool damageSeen = !listing.problems.empty() || !listing.endFound ||
-                                std::any_of(listing.entries.begin(), listing.entries.end(),
-                                            [](const ListedEntry& e) { return e.headerCheckFailed; });
+        const bool damageSeen =
+            !listing.problems.empty() || !listing.endFound ||
+            std::any_of(listing.entries.begin(), listing.entries.end(),
+                        [](const ListedEntry& e) { return e.headerCheckFailed; });
         if (damageSeen) ++reported;
     }
     // Flipped bytes inside file data are not the lister's to see; every cut archive is.

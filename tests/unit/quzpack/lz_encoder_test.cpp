@@ -79,7 +79,8 @@ TEST(LzEncoderTables, WrittenTableSetsReadBackInTheDecoder) {
         std::vector<uint8_t> lengths;
         for (uint32_t size : {kMainSymbols, kDistSymbols, kLowDistSymbols, kRepLenSymbols}) {
             std::vector<uint32_t> frequencies(size);
-            for (uint32_t& f : frequencies) f = random() % 3 == 0 ? 0 : 1 + random() % (round * 300 + 2);
+            for (uint32_t& f : frequencies)
+                f = random() % 3 == 0 ? 0 : 1 + random() % (round * 300 + 2);
             if (size == kMainSymbols) frequencies['Z'] = frequencies[256] = 1;
             const std::vector<uint8_t> part = LimitedCodeLengths(frequencies, 15);
             lengths.insert(lengths.end(), part.begin(), part.end());

@@ -48,8 +48,14 @@ TEST(PackerNames, CompactEncodingOfTheExampleNames) {
 
 TEST(PackerNames, CompactEncodingRoundTrips) {
     const char* names[] = {
-        "dir\\Привет мир.txt", "日本語\\テスト.doc", "😀.txt", "café.txt", "a\\b\\ü\\ß\\c",
-        "mixed Ωmega and ASCII and 中文 and Ёё", "ÄÖÜ", "\xE2\x82\xAC 100",
+        "dir\\Привет мир.txt",
+        "日本語\\テスト.doc",
+        "😀.txt",
+        "café.txt",
+        "a\\b\\ü\\ß\\c",
+        "mixed Ωmega and ASCII and 中文 and Ёё",
+        "ÄÖÜ",
+        "\xE2\x82\xAC 100",
     };
     for (const char* name : names) {
         std::u16string wide = Wide(name);
@@ -57,7 +63,8 @@ TEST(PackerNames, CompactEncodingRoundTrips) {
         ASSERT_TRUE(field.unicode) << name;
         size_t narrowLength = std::strlen(reinterpret_cast<const char*>(field.bytes.data()));
         ASSERT_EQ(narrowLength, wide.size()) << name;  // one narrow byte per UTF-16 unit
-        EXPECT_EQ(DecodeCompactName(field.bytes.data(), field.bytes.size(), narrowLength), wide) << name;
+        EXPECT_EQ(DecodeCompactName(field.bytes.data(), field.bytes.size(), narrowLength), wide)
+            << name;
     }
 }
 
@@ -84,7 +91,9 @@ TEST(PackerNames, DecoderStopsAt1023CharactersAndAtTheFieldEnd) {
 
 TEST(PackerNames, NarrowFormIsCp437) {
     EXPECT_EQ(WideToOemAligned(u"café"), "caf\x82");
-    EXPECT_EQ(WideToOemAligned(u"Übung"), "\x9A" "bung");
+    EXPECT_EQ(WideToOemAligned(u"Übung"),
+              "\x9A"
+              "bung");
     EXPECT_EQ(WideToOemAligned(Wide("😀")), "__");  // a surrogate pair keeps two places
     for (int b = 0x80; b < 0x100; ++b)
         EXPECT_EQ(UnicodeToOem(OemToUnicode(static_cast<uint8_t>(b))), b);
@@ -138,11 +147,11 @@ TEST(PackerNames, Utf8DecodingIsStrict) {
         {"plain", true},
         {"caf\xC3\xA9", true},
         {"\xF0\x9F\x98\x80", true},
-        {"caf\xE9", false},          // Latin-1, not UTF-8
-        {"\xC3", false},             // cut short
-        {"\xC0\xAF", false},         // overlong
-        {"\xED\xA0\x80", false},     // an encoded surrogate
-        {"\xF4\x90\x80\x80", false}, // beyond U+10FFFF
+        {"caf\xE9", false},           // Latin-1, not UTF-8
+        {"\xC3", false},              // cut short
+        {"\xC0\xAF", false},          // overlong
+        {"\xED\xA0\x80", false},      // an encoded surrogate
+        {"\xF4\x90\x80\x80", false},  // beyond U+10FFFF
     };
     for (const Case& c : cases) {
         std::u16string wide;
@@ -176,9 +185,10 @@ TEST(PackerVolumeNames, FollowBothSchemes) {
 
 TEST(PackerVolumeNames, AgreeWithTheModule) {
     // The packer names volumes as the self-extractor will look for them.
-    const char* names[] = {"setup.part1.exe", "setup.part9.sfx", "a.part099.quz", "setup.exe", "setup",
-                           "setup.quz",       "setup.q09",       "setup.q99",     "x.999",     "name2.part1b.quz",
-                           "v1.2.part3.quz",  "9.quz",           "setup.",        "s.part1",   "inst.exe"};
+    const char* names[] = {"setup.part1.exe", "setup.part9.sfx",  "a.part099.quz",  "setup.exe",
+                           "setup",           "setup.quz",        "setup.q09",      "setup.q99",
+                           "x.999",           "name2.part1b.quz", "v1.2.part3.quz", "9.quz",
+                           "setup.",          "s.part1",          "inst.exe"};
     for (const char* name : names) {
         for (bool old : {false, true}) {
             std::string packer = name;

@@ -24,7 +24,9 @@
 namespace packer_test {
 
 // Paths of the helpers are UTF-8 text, as the packer takes them.
-inline std::filesystem::path FsPath(const std::string& path) { return std::filesystem::u8path(path); }
+inline std::filesystem::path FsPath(const std::string& path) {
+    return std::filesystem::u8path(path);
+}
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(FsPath(path), std::ios::binary);
@@ -49,8 +51,9 @@ inline void SetTime(const std::string& path, time_t seconds, long nanoseconds) {
     const uint64_t ticks = (static_cast<uint64_t>(seconds) + 11644473600ull) * 10000000ull +
                            static_cast<uint64_t>(nanoseconds) / 100;
     FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-    HANDLE file = CreateFileW(FsPath(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE file =
+        CreateFileW(FsPath(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     SetFileTime(file, nullptr, &time, &time);
     CloseHandle(file);
 #else
@@ -63,7 +66,8 @@ inline void MakeFolder(const std::string& path) { std::filesystem::create_direct
 
 inline void MakeReadOnly(const std::string& path) {
     namespace fs = std::filesystem;
-    fs::permissions(FsPath(path), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+    fs::permissions(FsPath(path),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
                     fs::perm_options::replace);
 }
 

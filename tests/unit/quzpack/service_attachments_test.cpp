@@ -12,8 +12,9 @@
 namespace {
 
 TEST(PackerServiceOptions, Parsed) {
-    CommandLine line = ParseCommandLine({"a", "--stream", "docs/a.txt:info=note.txt", "--stream=b:s=f",
-                                         "--acl", "docs=sd.bin", "--acl=b=sd2.bin", "out.quz", "docs"});
+    CommandLine line =
+        ParseCommandLine({"a", "--stream", "docs/a.txt:info=note.txt", "--stream=b:s=f", "--acl",
+                          "docs=sd.bin", "--acl=b=sd2.bin", "out.quz", "docs"});
     EXPECT_EQ((std::vector<std::string>{"docs/a.txt:info=note.txt", "b:s=f"}), line.streams);
     EXPECT_EQ((std::vector<std::string>{"docs=sd.bin", "b=sd2.bin"}), line.securityFiles);
 }
@@ -38,7 +39,8 @@ TEST(PackerServiceOptions, ValuesSplitIntoEntryNameAndFile) {
 
     for (const char* bad : {"noname", ":info=f", "e:=f", "e:info=", "e:info"})
         EXPECT_THROW(LoadAttachments({bad}, {}), UsageError) << bad;
-    for (const char* bad : {"=f", "e=", "e"}) EXPECT_THROW(LoadAttachments({}, {bad}), UsageError) << bad;
+    for (const char* bad : {"=f", "e=", "e"})
+        EXPECT_THROW(LoadAttachments({}, {bad}), UsageError) << bad;
     EXPECT_THROW(LoadAttachments({"e:s=" + ToSystemPath(dir.Join("missing"))}, {}), PackError);
 }
 

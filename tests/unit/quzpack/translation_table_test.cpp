@@ -34,13 +34,17 @@ std::vector<std::pair<std::string, std::string>> ResourceDialogTexts() {
     while (std::getline(rc, line)) {
         if (line.find(" DIALOGEX ") != std::string::npos) dialog = line.substr(0, line.find(' '));
         size_t open = line.find('"');
-        if (dialog.empty() || open == std::string::npos || line.compare(0, 4, "FONT") == 0) continue;
+        if (dialog.empty() || open == std::string::npos || line.compare(0, 4, "FONT") == 0)
+            continue;
         std::string text;
         size_t i = open + 1;
         for (; i < line.size(); ++i) {
-            if (line[i] == '"' && i + 1 < line.size() && line[i + 1] == '"') text += line[i++];
-            else if (line[i] == '"') break;
-            else text += line[i];
+            if (line[i] == '"' && i + 1 < line.size() && line[i + 1] == '"')
+                text += line[i++];
+            else if (line[i] == '"')
+                break;
+            else
+                text += line[i];
         }
         if (!text.empty()) texts.emplace_back(dialog, text);
     }
@@ -64,9 +68,12 @@ TEST(TranslationTemplate, HasAKeyForEveryTextWithItsSourceAbove) {
         size_t lineStart = table.rfind('\n', at - 1);
         const std::string comment = table.substr(lineStart + 1, at - lineStart - 1);
         EXPECT_EQ(comment[0], '#') << key;
-        if (!text.empty()) EXPECT_NE(comment.find("\"" + EscapeTableText(text) + "\""), std::string::npos) << comment;
+        if (!text.empty())
+            EXPECT_NE(comment.find("\"" + EscapeTableText(text) + "\""), std::string::npos)
+                << comment;
     };
-    for (uint32_t i = 0; i < builtInMessageCount; ++i) expectEntry(builtInMessages[i].text, nullptr, 's');
+    for (uint32_t i = 0; i < builtInMessageCount; ++i)
+        expectEntry(builtInMessages[i].text, nullptr, 's');
     expectEntry("", nullptr, 's');
     const auto dialogTexts = ResourceDialogTexts();
     EXPECT_GE(dialogTexts.size(), 34u);
@@ -94,9 +101,11 @@ TEST(TranslationTemplate, PassesTheCheckAndChangesNothing) {
     messageTable.text = &decoded[0];
     for (const TranslationSlot& slot : ModuleTranslationSlots()) {
         char out[1024];
-        Translate(slot.source.c_str(), out, sizeof out, slot.context.empty() ? nullptr : slot.context.c_str(),
+        Translate(slot.source.c_str(), out, sizeof out,
+                  slot.context.empty() ? nullptr : slot.context.c_str(),
                   slot.context.empty() ? 's' : '$');
-        const std::string expected = slot.source.empty() && !slot.context.empty() ? "100*100" : slot.source;
+        const std::string expected =
+            slot.source.empty() && !slot.context.empty() ? "100*100" : slot.source;
         EXPECT_EQ(std::string(out), expected) << slot.key;
     }
     messageTable.text = nullptr;
@@ -132,18 +141,24 @@ TEST(TranslationTableCheck, ReportsMistakes) {
     };
     for (const Case& c : cases) {
         const TableCheck check = CheckTranslationTable(TableMarkerLine() + "\n" + c.line + "\n");
-        EXPECT_EQ(check.warnings.size(), c.warning ? 1u : 0u) << c.line << "\n" << Joined(check.warnings);
+        EXPECT_EQ(check.warnings.size(), c.warning ? 1u : 0u) << c.line << "\n"
+                                                              << Joined(check.warnings);
         EXPECT_EQ(check.errors.size(), c.error ? 1u : 0u) << c.line << "\n" << Joined(check.errors);
         if (c.warning && !check.warnings.empty())
             EXPECT_NE(check.warnings[0].find(c.warning), std::string::npos) << check.warnings[0];
-        if (c.error && !check.errors.empty()) EXPECT_NE(check.errors[0].find(c.error), std::string::npos) << check.errors[0];
+        if (c.error && !check.errors.empty())
+            EXPECT_NE(check.errors[0].find(c.error), std::string::npos) << check.errors[0];
     }
     EXPECT_EQ(CheckTranslationTable(std::string("28968711=\"a\0b\"", 15)).errors.size(), 1u);
     EXPECT_EQ(CheckTranslationTable(std::string("x=\"Quz!\x1a\x07\0\"", 12)).errors.size(), 2u);
     EXPECT_EQ(CheckTranslationTable(std::string(70000, '\n')).warnings.size(), 1u);
     // A byte-order mark is dropped: the first line's key still counts.
-    EXPECT_TRUE(CheckTranslationTable("\xEF\xBB\xBF" "28968711=\"x\"\n").warnings.empty());
-    EXPECT_EQ(TableBytes("\xEF\xBB\xBF" "28968711=\"x\"\n"), TableMarkerLine() + "\n28968711=\"x\"\n");
+    EXPECT_TRUE(CheckTranslationTable("\xEF\xBB\xBF"
+                                      "28968711=\"x\"\n")
+                    .warnings.empty());
+    EXPECT_EQ(TableBytes("\xEF\xBB\xBF"
+                         "28968711=\"x\"\n"),
+              TableMarkerLine() + "\n28968711=\"x\"\n");
 }
 
 TEST(TranslationTableSfx, TableGoesWhereTheModuleFindsIt) {
@@ -159,7 +174,8 @@ TEST(TranslationTableSfx, TableGoesWhereTheModuleFindsIt) {
     } cases[] = {
         {"small module", "MZ" + std::string(1000, 'm'), nullptr},
         {"module at the last place", "MZ" + std::string(LastTableStart() - 2, 'm'), nullptr},
-        {"module one byte too long", "MZ" + std::string(LastTableStart() - 1, 'm'), "is found only when it starts within"},
+        {"module one byte too long", "MZ" + std::string(LastTableStart() - 1, 'm'),
+         "is found only when it starts within"},
         {"module holding a marker", "MZ" + TableMarkerLine() + "x", "marker"},
         {"module holding a signature start", std::string("MZQuz!\x1a\x07x"), "signature"},
     };

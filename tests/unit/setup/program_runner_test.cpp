@@ -14,13 +14,9 @@
 
 namespace {
 
-std::string Nullable(const char* text)
-{
-    return text != nullptr ? text : "<none>";
-}
+std::string Nullable(const char* text) { return text != nullptr ? text : "<none>"; }
 
-std::vector<std::string> Arguments(const char* text)
-{
+std::vector<std::string> Arguments(const char* text) {
     ArgumentList list;
     EXPECT_TRUE(SplitArguments(text, &list, 0));
     std::vector<std::string> out(list.items, list.items + list.count);
@@ -31,23 +27,20 @@ std::vector<std::string> Arguments(const char* text)
 
 // A small program that writes each argument it receives on a line of its own into
 // args.txt in the current folder.
-void WriteRecorder(const TempDir& dir, const std::string& name)
-{
+void WriteRecorder(const TempDir& dir, const std::string& name) {
     ASSERT_TRUE(dir.WriteFile(name, "#!/bin/sh\nprintf '%s\\n' \"$@\" > args.txt\n"));
     ASSERT_EQ(chmod(ToSystemPath(dir.Join(name)).c_str(), 0755), 0);
 }
 
-void Run(const std::string& command, bool waitAlways)
-{
+void Run(const std::string& command, bool waitAlways) {
     std::vector<char> buffer(CommandLineSize, 0);
     command.copy(buffer.data(), CommandLineSize - 1);
     RunProgram(buffer.data(), waitAlways);
 }
 
-} // namespace
+}  // namespace
 
-TEST(ProgramRunner, SplitCommand)
-{
+TEST(ProgramRunner, SplitCommand) {
     // windows: a "/" right after the name starts the parameters; posix: it never does.
     struct Case {
         const char* line;
@@ -81,8 +74,7 @@ TEST(ProgramRunner, SplitCommand)
     }
 }
 
-TEST(ProgramRunner, CommandTailIsAppended)
-{
+TEST(ProgramRunner, CommandTailIsAppended) {
     struct Case {
         const char* line;
         const char* tail;
@@ -104,8 +96,7 @@ TEST(ProgramRunner, CommandTailIsAppended)
     EXPECT_EQ(std::strlen(full.data()), CommandLineSize - 1);
 }
 
-TEST(ProgramRunner, ArgumentsAsWindowsProgramsReadThem)
-{
+TEST(ProgramRunner, ArgumentsAsWindowsProgramsReadThem) {
     struct Case {
         const char* text;
         std::vector<std::string> arguments;
@@ -121,12 +112,10 @@ TEST(ProgramRunner, ArgumentsAsWindowsProgramsReadThem)
         {"", {}},
         {" \t ", {}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Arguments(c.text), c.arguments) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(Arguments(c.text), c.arguments) << c.text;
 }
 
-TEST(ProgramRunner, ShortcutFolders)
-{
+TEST(ProgramRunner, ShortcutFolders) {
     EXPECT_EQ(ShortcutFolderOf("D"), CsidlDesktopDirectory);
     EXPECT_EQ(ShortcutFolderOf("desk"), CsidlDesktopDirectory);
     EXPECT_EQ(ShortcutFolderOf(""), CsidlDesktopDirectory);
@@ -136,8 +125,7 @@ TEST(ProgramRunner, ShortcutFolders)
     EXPECT_EQ(ShortcutFolderOf("Tray"), CsidlStartup);
 }
 
-TEST(ProgramRunner, ShortcutTargets)
-{
+TEST(ProgramRunner, ShortcutTargets) {
     TempDir dest;
     for (const char* name : {"app.exe", "My App.exe", "a", "a b"})
         ASSERT_TRUE(dest.WriteFile(name, "x"));
@@ -152,7 +140,7 @@ TEST(ProgramRunner, ShortcutTargets)
         {"app.exe   -x -y", "app.exe", "-x -y"},
         {"app.exe/x", "app.exe", "/x"},
         {"My App.exe -q", "My App.exe", "-q"},
-        {"a b c", "a b", "c"}, // the longest existing name wins
+        {"a b c", "a b", "c"},  // the longest existing name wins
         {"missing -x", "missing -x", ""},
         {"\"tools\\run.exe\" -x", "tools\\run.exe", " -x"},
         {"\"unterminated", "unterminated", ""},
@@ -166,8 +154,7 @@ TEST(ProgramRunner, ShortcutTargets)
     }
 }
 
-TEST(ProgramRunner, SavedPathValueNames)
-{
+TEST(ProgramRunner, SavedPathValueNames) {
     char name[1024];
     SavedPathValueName("C:\\Program Files\\App", name, sizeof(name));
     EXPECT_STREQ(name, "C%%Program Files%App");
@@ -177,12 +164,11 @@ TEST(ProgramRunner, SavedPathValueNames)
     EXPECT_STREQ(name, "abc");
 }
 
-TEST_F(ScriptTest, SavedPathRoundTrip)
-{
+TEST_F(ScriptTest, SavedPathRoundTrip) {
     TempDir config;
     EnvGuard xdg("XDG_CONFIG_HOME", ToSystemPath(config.Path()).c_str());
     std::strcpy(sfxSettings.scriptDestination, "C:\\Program Files\\App");
-    SaveChosenPath("D:\\Apps"); // SavePath off: nothing is kept
+    SaveChosenPath("D:\\Apps");  // SavePath off: nothing is kept
     EXPECT_FALSE(config.Exists("velmora-sfx\\saved-paths"));
 
     sfxSettings.savePath = true;
@@ -190,7 +176,7 @@ TEST_F(ScriptTest, SavedPathRoundTrip)
     std::strcpy(sfxSettings.scriptDestination, "E:\\Other\tTab\nLine");
     SaveChosenPath("F:\\Odd\\");
     std::strcpy(sfxSettings.scriptDestination, "C:\\Program Files\\App");
-    SaveChosenPath("D:\\Apps2"); // replaces the first value
+    SaveChosenPath("D:\\Apps2");  // replaces the first value
 
     char path[1024] = "C:\\Program Files\\App";
     LoadSavedPath(path);
@@ -214,8 +200,7 @@ TEST_F(ScriptTest, SavedPathRoundTrip)
     EXPECT_STREQ(again, "C:\\Program Files\\App");
 }
 
-TEST_F(ScriptTest, TempFolderIsRemovedOnlyWhenItIsThisRuns)
-{
+TEST_F(ScriptTest, TempFolderIsRemovedOnlyWhenItIsThisRuns) {
     TempDir temp;
     EnvGuard tmpdir("TMPDIR", ToSystemPath(temp.Path()).c_str());
     char proposed[1024];
@@ -255,8 +240,7 @@ TEST_F(ScriptTest, TempFolderIsRemovedOnlyWhenItIsThisRuns)
     }
 }
 
-TEST_F(ScriptTest, TempFolderIsMadeAsItIsProposed)
-{
+TEST_F(ScriptTest, TempFolderIsMadeAsItIsProposed) {
     // The temporary folder may be shared with other users: a name that is only free when
     // proposed could be taken, or planted as a link, before Install enters it.
     TempDir temp;
@@ -281,20 +265,20 @@ TEST_F(ScriptTest, TempFolderIsMadeAsItIsProposed)
     EXPECT_FALSE(temp.Exists("elsewhere"));
 }
 
-TEST_F(ScriptTest, PresetupWaitsAndReceivesItsArguments)
-{
+TEST_F(ScriptTest, PresetupWaitsAndReceivesItsArguments) {
     TempDir dest;
     WriteRecorder(dest, "prep");
     FolderGuard inside(ToSystemPath(dest.Path()));
     std::strcpy(sfxSettings.commandTail, " /s /D=x");
-    RunScript(nullptr, "Presetup=prep a \"b c\" x;touch${IFS}pwned $(touch pwned2)", ScriptPass::Presetup);
-    EXPECT_EQ(dest.ReadFile("args.txt"), "a\nb c\nx;touch${IFS}pwned\n$(touch\npwned2)\n/s\n/D=x\n");
+    RunScript(nullptr, "Presetup=prep a \"b c\" x;touch${IFS}pwned $(touch pwned2)",
+              ScriptPass::Presetup);
+    EXPECT_EQ(dest.ReadFile("args.txt"),
+              "a\nb c\nx;touch${IFS}pwned\n$(touch\npwned2)\n/s\n/D=x\n");
     EXPECT_FALSE(dest.Exists("pwned"));
     EXPECT_FALSE(dest.Exists("pwned2"));
 }
 
-TEST_F(ScriptTest, PresetupSkipsMissingProgramsAndFindsExe)
-{
+TEST_F(ScriptTest, PresetupSkipsMissingProgramsAndFindsExe) {
     TempDir dest;
     WriteRecorder(dest, "tool.exe");
     FolderGuard inside(ToSystemPath(dest.Path()));
@@ -304,8 +288,7 @@ TEST_F(ScriptTest, PresetupSkipsMissingProgramsAndFindsExe)
     EXPECT_EQ(dest.ReadFile("args.txt"), "first\n");
 }
 
-TEST_F(ScriptTest, SetupWaitsInTemporaryMode)
-{
+TEST_F(ScriptTest, SetupWaitsInTemporaryMode) {
     TempDir dest;
     WriteRecorder(dest, "setup.exe");
     FolderGuard inside(ToSystemPath(dest.Path()));
@@ -314,11 +297,10 @@ TEST_F(ScriptTest, SetupWaitsInTemporaryMode)
     uiState.mainWindow = dialog.Window();
     RunScript(nullptr, "Setup=setup.exe /q", ScriptPass::Setup);
     EXPECT_EQ(dest.ReadFile("args.txt"), "/q\n");
-    EXPECT_FALSE(dialog.record.hidden); // hidden while waiting, shown again
+    EXPECT_FALSE(dialog.record.hidden);  // hidden while waiting, shown again
 }
 
-TEST_F(ScriptTest, ShortcutsBecomeDesktopEntries)
-{
+TEST_F(ScriptTest, ShortcutsBecomeDesktopEntries) {
     TempDir home;
     TempDir dest;
     EnvGuard homeGuard("HOME", ToSystemPath(home.Path()).c_str());
@@ -343,17 +325,20 @@ TEST_F(ScriptTest, ShortcutsBecomeDesktopEntries)
     std::string desktop = home.ReadFile("Desktop\\App.desktop");
     EXPECT_NE(desktop.find("\nName=App\n"), std::string::npos) << desktop;
     EXPECT_NE(desktop.find("\nComment=My application\n"), std::string::npos) << desktop;
-    EXPECT_NE(desktop.find("\nExec=\"" + destSystem + "/app.exe\"\n"), std::string::npos) << desktop;
+    EXPECT_NE(desktop.find("\nExec=\"" + destSystem + "/app.exe\"\n"), std::string::npos)
+        << desktop;
     EXPECT_NE(desktop.find("\nPath=" + destSystem + "\n"), std::string::npos) << desktop;
 
     std::string menu = home.ReadFile(".local\\share\\applications\\My Tools\\run.exe.desktop");
-    EXPECT_NE(menu.find("\nExec=\"" + destSystem + "/tools/run.exe\" \"-x\" \"a\\\\$b\" \"100%%\"\n"),
-              std::string::npos)
+    EXPECT_NE(
+        menu.find("\nExec=\"" + destSystem + "/tools/run.exe\" \"-x\" \"a\\\\$b\" \"100%%\"\n"),
+        std::string::npos)
         << menu;
 
     // The subfolder stays below the autostart folder; a document opens through xdg-open.
     std::string autostart = home.ReadFile(".config\\autostart\\escape\\readme.txt.desktop");
-    EXPECT_NE(autostart.find("\nExec=xdg-open \"" + destSystem + "/readme.txt\"\n"), std::string::npos)
+    EXPECT_NE(autostart.find("\nExec=xdg-open \"" + destSystem + "/readme.txt\"\n"),
+              std::string::npos)
         << autostart;
     EXPECT_NE(autostart.find("\nComment=Line\\\\nbreak\n"), std::string::npos) << autostart;
     EXPECT_FALSE(home.Exists("escape"));
@@ -361,13 +346,14 @@ TEST_F(ScriptTest, ShortcutsBecomeDesktopEntries)
     EXPECT_TRUE(home.Exists(".local\\share\\applications\\Named.desktop"));
 }
 
-TEST_F(ScriptTest, DocumentsOpenThroughXdgOpen)
-{
+TEST_F(ScriptTest, DocumentsOpenThroughXdgOpen) {
     TempDir bin;
     TempDir dest;
-    ASSERT_TRUE(bin.WriteFile("xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$VELMORA_TEST_OPENED\"\n"));
+    ASSERT_TRUE(bin.WriteFile("xdg-open",
+                              "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$VELMORA_TEST_OPENED\"\n"));
     ASSERT_EQ(chmod(ToSystemPath(bin.Join("xdg-open")).c_str(), 0755), 0);
-    std::string path = ToSystemPath(bin.Path()) + ":" + (getenv("PATH") != nullptr ? getenv("PATH") : "");
+    std::string path =
+        ToSystemPath(bin.Path()) + ":" + (getenv("PATH") != nullptr ? getenv("PATH") : "");
     EnvGuard pathGuard("PATH", path.c_str());
     std::string opened = ToSystemPath(bin.Join("opened.txt"));
     EnvGuard openedGuard("VELMORA_TEST_OPENED", opened.c_str());
@@ -375,13 +361,14 @@ TEST_F(ScriptTest, DocumentsOpenThroughXdgOpen)
     ASSERT_TRUE(dest.WriteFile("driver.inf", "x"));
     FolderGuard inside(ToSystemPath(dest.Path()));
 
-    RunScript(nullptr, "Presetup=readme.txt\r\nPresetup=driver.inf\r\nPresetup=missing.txt", ScriptPass::Presetup);
+    RunScript(nullptr, "Presetup=readme.txt\r\nPresetup=driver.inf\r\nPresetup=missing.txt",
+              ScriptPass::Presetup);
     std::string destSystem = ToSystemPath(dest.Path());
-    EXPECT_EQ(bin.ReadFile("opened.txt"), destSystem + "/readme.txt\n" + destSystem + "/driver.inf\n");
+    EXPECT_EQ(bin.ReadFile("opened.txt"),
+              destSystem + "/readme.txt\n" + destSystem + "/driver.inf\n");
 }
 
-TEST_F(ScriptTest, ExtractedProgramsWithoutExecuteBitStillRun)
-{
+TEST_F(ScriptTest, ExtractedProgramsWithoutExecuteBitStillRun) {
     TempDir dest;
     ASSERT_TRUE(dest.WriteFile("setup.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" > args.txt\n"));
     ASSERT_TRUE(dest.WriteFile("notes.txt", "plain text"));
@@ -389,12 +376,12 @@ TEST_F(ScriptTest, ExtractedProgramsWithoutExecuteBitStillRun)
     std::string notes = ToSystemPath(dest.Join("notes.txt"));
     ASSERT_EQ(chmod(script.c_str(), 0644), 0);
     ASSERT_EQ(chmod(notes.c_str(), 0644), 0);
-    EnvGuard noOpener("PATH", "/nonexistent"); // no xdg-open: documents stay closed
+    EnvGuard noOpener("PATH", "/nonexistent");  // no xdg-open: documents stay closed
     FolderGuard inside(ToSystemPath(dest.Path()));
 
     RunScript(nullptr, "Presetup=setup.sh --quiet\r\nPresetup=notes.txt", ScriptPass::Presetup);
     EXPECT_EQ(dest.ReadFile("args.txt"), "--quiet\n");
     struct stat info;
     ASSERT_EQ(stat(notes.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0644u); // not a program: left as it was
+    EXPECT_EQ(info.st_mode & 0777, 0644u);  // not a program: left as it was
 }

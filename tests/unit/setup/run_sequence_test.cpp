@@ -39,7 +39,8 @@ struct RecordingFrontEnd {
         hooks.window = &start;
         hooks.context = this;
         hooks.showText = [](void* self, const char* text) {
-            static_cast<RecordingFrontEnd*>(self)->texts.push_back(text != nullptr ? text : "<default>");
+            static_cast<RecordingFrontEnd*>(self)->texts.push_back(text != nullptr ? text
+                                                                                   : "<default>");
         };
         hooks.acceptLicense = [](void* self) {
             RecordingFrontEnd& me = *static_cast<RecordingFrontEnd*>(self);
@@ -81,7 +82,8 @@ protected:
     // The module file: a comment (the script) and the given files.
     void WriteModule(const std::string& script, const std::vector<Entry>& files) {
         std::vector<Block> blocks;
-        if (!script.empty()) blocks.push_back(EntryBlock(ServiceEntry("CMT", Bytes(script.begin(), script.end()))));
+        if (!script.empty())
+            blocks.push_back(EntryBlock(ServiceEntry("CMT", Bytes(script.begin(), script.end()))));
         for (const Entry& file : files) blocks.push_back(EntryBlock(file));
         Bytes bytes = SimpleArchive(blocks);
         ASSERT_TRUE(dir.WriteFile("setup.sfx", std::string(bytes.begin(), bytes.end())));
@@ -93,7 +95,8 @@ protected:
         RunFrontEnd hooks = frontEnd.Hooks();
         std::strcpy(frontEnd.start.destination, dir.Join("dest").c_str());
         if (OpenRun(hooks) && !frontEnd.start.ended && uiState.cancelState == 0)
-            InstallRun(hooks, destination.empty() ? frontEnd.start.destination : destination.c_str());
+            InstallRun(hooks,
+                       destination.empty() ? frontEnd.start.destination : destination.c_str());
         return FinishRun(hooks, true);
     }
 
@@ -113,8 +116,9 @@ protected:
 TEST_F(RunSequence, AFullRunTakesEveryStepInOrder) {
     WriteModule("Text=Welcome\r\n", {Good("a.txt")});
     EXPECT_EQ(0, RunAll());
-    EXPECT_EQ((Steps{RunStep::Init, RunStep::Display, RunStep::License, RunStep::TempFolder, RunStep::Presetup,
-                     RunStep::Delete, RunStep::Extraction, RunStep::Shortcuts, RunStep::Setup}),
+    EXPECT_EQ((Steps{RunStep::Init, RunStep::Display, RunStep::License, RunStep::TempFolder,
+                     RunStep::Presetup, RunStep::Delete, RunStep::Extraction, RunStep::Shortcuts,
+                     RunStep::Setup}),
               frontEnd.steps);
     EXPECT_EQ((std::vector<std::string>{"<default>", "Welcome"}), frontEnd.texts);
     EXPECT_EQ(1, frontEnd.licenseQuestions);
@@ -126,7 +130,8 @@ TEST_F(RunSequence, AFullRunTakesEveryStepInOrder) {
 TEST_F(RunSequence, WithoutAScriptOnlyTheDefaultTextAndTheInstallStepsRun) {
     WriteModule("", {Good("a.txt")});
     EXPECT_EQ(0, RunAll());
-    EXPECT_EQ((Steps{RunStep::Presetup, RunStep::Delete, RunStep::Extraction, RunStep::Shortcuts, RunStep::Setup}),
+    EXPECT_EQ((Steps{RunStep::Presetup, RunStep::Delete, RunStep::Extraction, RunStep::Shortcuts,
+                     RunStep::Setup}),
               frontEnd.steps);
     EXPECT_EQ((std::vector<std::string>{"<default>"}), frontEnd.texts);
 }
@@ -146,16 +151,17 @@ TEST_F(RunSequence, ACancelDuringExtractionSkipsShortcutsAndSetup) {
     errorReporter.breakClockStarted = false;
     frontEnd.cancelAtPumpOfExtraction = 3;
     EXPECT_EQ(static_cast<int32_t>(ExitCode::UserBreak), RunAll());
-    EXPECT_EQ((Steps{RunStep::Init, RunStep::Display, RunStep::License, RunStep::TempFolder, RunStep::Presetup,
-                     RunStep::Delete, RunStep::Extraction}),
+    EXPECT_EQ((Steps{RunStep::Init, RunStep::Display, RunStep::License, RunStep::TempFolder,
+                     RunStep::Presetup, RunStep::Delete, RunStep::Extraction}),
               frontEnd.steps);
 }
 
 TEST_F(RunSequence, ErrorsShowTheSummaryChosenByTheExitCodeAndSkipSetup) {
     WriteModule("Title=App\r\n", {Good("a.txt"), Corrupt("b.txt")});
     EXPECT_EQ(static_cast<int32_t>(ExitCode::CrcError), RunAll());
-    EXPECT_EQ((Steps{RunStep::Init, RunStep::Display, RunStep::License, RunStep::TempFolder, RunStep::Presetup,
-                     RunStep::Delete, RunStep::Extraction, RunStep::Shortcuts, RunStep::Summary}),
+    EXPECT_EQ((Steps{RunStep::Init, RunStep::Display, RunStep::License, RunStep::TempFolder,
+                     RunStep::Presetup, RunStep::Delete, RunStep::Extraction, RunStep::Shortcuts,
+                     RunStep::Summary}),
               frontEnd.steps);
     ASSERT_EQ(1u, frontEnd.summaries.size());
     EXPECT_EQ(MessageText(MsgFilesCorrupt), frontEnd.summaries[0]);
@@ -173,8 +179,8 @@ TEST_F(RunSequence, SilentModeOneShowsNothingAndAsksNoLicense) {
     EXPECT_EQ(0, RunAll());
     EXPECT_TRUE(frontEnd.texts.empty());
     EXPECT_EQ(0, frontEnd.licenseQuestions);
-    EXPECT_EQ((Steps{RunStep::Init, RunStep::Display, RunStep::TempFolder, RunStep::Presetup, RunStep::Delete,
-                     RunStep::Extraction, RunStep::Shortcuts, RunStep::Setup}),
+    EXPECT_EQ((Steps{RunStep::Init, RunStep::Display, RunStep::TempFolder, RunStep::Presetup,
+                     RunStep::Delete, RunStep::Extraction, RunStep::Shortcuts, RunStep::Setup}),
               frontEnd.steps);
 }
 
@@ -190,8 +196,10 @@ TEST_F(RunSequence, AFolderThatCannotBeEnteredEndsInstallWithAWarning) {
     ASSERT_TRUE(dir.WriteFile("blocker", "a file where the folder should be"));
     EXPECT_EQ(static_cast<int32_t>(ExitCode::Warning), RunAll(dir.Join("blocker\\inside")));
     ASSERT_EQ(1u, frontEnd.folderReports.size());
-    EXPECT_NE(std::string::npos, frontEnd.folderReports[0].find(MessageText(MsgFolderNotAccessible)));
-    EXPECT_EQ((Steps{RunStep::Init, RunStep::Display, RunStep::License, RunStep::TempFolder}), frontEnd.steps);
+    EXPECT_NE(std::string::npos,
+              frontEnd.folderReports[0].find(MessageText(MsgFolderNotAccessible)));
+    EXPECT_EQ((Steps{RunStep::Init, RunStep::Display, RunStep::License, RunStep::TempFolder}),
+              frontEnd.steps);
 }
 
 TEST_F(RunSequence, TemporaryModeExtractsIntoATemporaryFolderAndRemovesIt) {
@@ -199,8 +207,9 @@ TEST_F(RunSequence, TemporaryModeExtractsIntoATemporaryFolderAndRemovesIt) {
     sfxSettings.silentMode = 1;
     sfxSettings.silentFromCommandLine = true;
     EXPECT_EQ(0, RunAll());
-    EXPECT_EQ((Steps{RunStep::Init, RunStep::Display, RunStep::TempFolder, RunStep::Presetup, RunStep::Delete,
-                     RunStep::Extraction, RunStep::Shortcuts, RunStep::Setup, RunStep::TempFolderRemoval}),
+    EXPECT_EQ((Steps{RunStep::Init, RunStep::Display, RunStep::TempFolder, RunStep::Presetup,
+                     RunStep::Delete, RunStep::Extraction, RunStep::Shortcuts, RunStep::Setup,
+                     RunStep::TempFolderRemoval}),
               frontEnd.steps);
     EXPECT_FALSE(dir.Exists("dest\\a.txt"));
     EXPECT_TRUE(std::filesystem::is_empty(ToSystemPath(dir.Join("tmp"))));
@@ -216,7 +225,8 @@ TEST_F(RunSequence, AStartThatCouldNotBeShownIsAFatalErrorWithoutSetup) {
 }  // namespace
 
 TEST_F(RunSequence, ExtractOnlyLeavesOutEveryPassThatActsOnTheSystem) {
-    WriteModule("TempMode\r\nPresetup=prep.sh\r\nDelete=*.old\r\nSetup=setup.sh\r\n", {Good("a.txt")});
+    WriteModule("TempMode\r\nPresetup=prep.sh\r\nDelete=*.old\r\nSetup=setup.sh\r\n",
+                {Good("a.txt")});
     ASSERT_TRUE(dir.WriteFile("dest\\keep.old", "stays"));
     sfxSettings.silentMode = 1;
     sfxSettings.silentFromCommandLine = true;
@@ -239,12 +249,15 @@ TEST_F(RunSequence, ExamineRunShowsTheLastTitleAndWritesNothing) {
     const Case cases[] = {
         {ExtractionMode::List, {Good("a.txt"), Corrupt("b.txt")}, 0},  // a listing reads no data
         {ExtractionMode::Test, {Good("a.txt")}, 0},
-        {ExtractionMode::Test, {Good("a.txt"), Corrupt("b.txt")}, static_cast<int32_t>(ExitCode::CrcError)},
+        {ExtractionMode::Test,
+         {Good("a.txt"), Corrupt("b.txt")},
+         static_cast<int32_t>(ExitCode::CrcError)},
     };
     for (const Case& c : cases) {
         ResetScriptState();
         frontEnd = RecordingFrontEnd();
-        WriteModule("Title=First\r\nSetup=setup.sh\r\nDelete=*\r\nTitle=Second %sfxname%\r\n", c.files);
+        WriteModule("Title=First\r\nSetup=setup.sh\r\nDelete=*\r\nTitle=Second %sfxname%\r\n",
+                    c.files);
         std::string title;
         RunFrontEnd hooks = frontEnd.Hooks();
         hooks.showTitle = [](void* self, const char* text) {

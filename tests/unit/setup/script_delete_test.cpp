@@ -15,8 +15,7 @@ namespace {
 // A parent folder holding the destination "dest" and a sibling the script must not touch.
 class DeleteFixture : public ScriptTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ScriptTest::SetUp();
         ASSERT_TRUE(parent.MakeFolder("other"));
         ASSERT_TRUE(parent.MakeFolder("dest\\sub\\deep"));
@@ -27,32 +26,28 @@ protected:
         ASSERT_TRUE(parent.WriteFile("dest\\sub\\deep\\c.txt", "c"));
     }
     std::string Dest() const { return parent.Join("dest"); }
-    void RunDelete(const std::string& value)
-    {
+    void RunDelete(const std::string& value) {
         FolderGuard inside(ToSystemPath(Dest()));
         std::string script = "Delete=" + value + "\r\n";
         RunScript(nullptr, script.c_str(), ScriptPass::Delete);
     }
-    bool OutsideIntact() const
-    {
-        return parent.ReadFile("outside.txt") == "keep" && parent.ReadFile("other\\inside.txt") == "keep" &&
-               parent.IsFolder("dest");
+    bool OutsideIntact() const {
+        return parent.ReadFile("outside.txt") == "keep" &&
+               parent.ReadFile("other\\inside.txt") == "keep" && parent.IsFolder("dest");
     }
 
     TempDir parent;
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(DeleteFixture, WildcardsRemoveFilesAndFolders)
-{
+TEST_F(DeleteFixture, WildcardsRemoveFilesAndFolders) {
     RunDelete("*.*");
     EXPECT_TRUE(parent.List("dest").empty());
     EXPECT_TRUE(OutsideIntact());
 }
 
-TEST_F(DeleteFixture, NamedEntries)
-{
+TEST_F(DeleteFixture, NamedEntries) {
     RunDelete("*.txt");
     EXPECT_EQ(parent.List("dest"), (std::vector<std::string>{"b.dat", "sub"}));
     RunDelete("sub");
@@ -61,8 +56,7 @@ TEST_F(DeleteFixture, NamedEntries)
     EXPECT_TRUE(OutsideIntact());
 }
 
-TEST_F(DeleteFixture, FilesInSubfoldersAndReadOnlyFiles)
-{
+TEST_F(DeleteFixture, FilesInSubfoldersAndReadOnlyFiles) {
     std::string file = ToSystemPath(parent.Join("dest\\sub\\deep\\c.txt"));
     ASSERT_EQ(chmod(file.c_str(), 0444), 0);
     RunDelete("sub\\deep\\*");
@@ -70,8 +64,7 @@ TEST_F(DeleteFixture, FilesInSubfoldersAndReadOnlyFiles)
     EXPECT_TRUE(parent.IsFolder("dest\\sub\\deep"));
 }
 
-TEST_F(DeleteFixture, NothingOutsideTheDestination)
-{
+TEST_F(DeleteFixture, NothingOutsideTheDestination) {
     const char* values[] = {
         "..\\*",
         "..\\*.*",
@@ -96,7 +89,8 @@ TEST_F(DeleteFixture, NothingOutsideTheDestination)
         std::string absolute = parent.Join("outside.txt");
         RunDelete(value);
         EXPECT_TRUE(OutsideIntact()) << value;
-        EXPECT_EQ(parent.List("dest"), (std::vector<std::string>{"a.txt", "b.dat", "sub"})) << value;
+        EXPECT_EQ(parent.List("dest"), (std::vector<std::string>{"a.txt", "b.dat", "sub"}))
+            << value;
     }
     // An absolute path written in full, with or without the system's own separators.
     RunDelete(parent.Join("outside.txt"));
@@ -104,8 +98,7 @@ TEST_F(DeleteFixture, NothingOutsideTheDestination)
     EXPECT_TRUE(OutsideIntact());
 }
 
-TEST_F(DeleteFixture, LinksAreRemovedNotFollowed)
-{
+TEST_F(DeleteFixture, LinksAreRemovedNotFollowed) {
     std::string link = ToSystemPath(parent.Join("dest\\link"));
     ASSERT_EQ(symlink(ToSystemPath(parent.Join("other")).c_str(), link.c_str()), 0);
     RunDelete("link\\*");
@@ -119,8 +112,7 @@ TEST_F(DeleteFixture, LinksAreRemovedNotFollowed)
     EXPECT_TRUE(parent.List("dest").empty());
 }
 
-TEST_F(DeleteFixture, RootGuardStopsAtTheFirstFolder)
-{
+TEST_F(DeleteFixture, RootGuardStopsAtTheFirstFolder) {
     // Only folders match, so the guard leaves everything.
     DeleteMatching(Dest().c_str(), "s*", true);
     EXPECT_TRUE(parent.IsFolder("dest\\sub"));
@@ -132,33 +124,35 @@ TEST_F(DeleteFixture, RootGuardStopsAtTheFirstFolder)
     EXPECT_FALSE(parent.Exists("dest\\a.txt"));
 }
 
-TEST(ScriptDelete, SafeValues)
-{
+TEST(ScriptDelete, SafeValues) {
     struct Case {
         const char* value;
         bool safe;
     } cases[] = {
-        {"*.*", true},      {"file.txt", true}, {"sub\\*.tmp", true}, {"sub/x", true},    {".profile", true},
-        {"a..b", true},     {"..x", true},      {"", false},          {"..", false},      {".", false},
-        {"..\\*", false},   {"a\\..\\b", false}, {"\\x", false},      {"/x", false},      {"a\\\\b", false},
-        {"C:\\x", false},   {"C:x", false},     {"x:y", false},       {"a\\ . \\b", false}, {"sub\\", false},
+        {"*.*", true},      {"file.txt", true}, {"sub\\*.tmp", true}, {"sub/x", true},
+        {".profile", true}, {"a..b", true},     {"..x", true},        {"", false},
+        {"..", false},      {".", false},       {"..\\*", false},     {"a\\..\\b", false},
+        {"\\x", false},     {"/x", false},      {"a\\\\b", false},    {"C:\\x", false},
+        {"C:x", false},     {"x:y", false},     {"a\\ . \\b", false}, {"sub\\", false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(IsSafeDeleteValue(c.value), c.safe) << c.value;
+    for (const Case& c : cases) EXPECT_EQ(IsSafeDeleteValue(c.value), c.safe) << c.value;
 }
 
-TEST(ScriptDelete, RootFolders)
-{
+TEST(ScriptDelete, RootFolders) {
     struct Case {
         const char* folder;
         bool root;
     } cases[] = {
-        {"C:\\", true},           {"C:", true},
-        {"C:\\x", false},         {"C:\\Program Files", false},
-        {"\\\\server\\share", true}, {"\\\\server\\share\\", true},
-        {"\\\\server\\share\\dir", false}, {"\\", true},
-        {"\\home\\user", false},  {"abc", true},
+        {"C:\\", true},
+        {"C:", true},
+        {"C:\\x", false},
+        {"C:\\Program Files", false},
+        {"\\\\server\\share", true},
+        {"\\\\server\\share\\", true},
+        {"\\\\server\\share\\dir", false},
+        {"\\", true},
+        {"\\home\\user", false},
+        {"abc", true},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(IsRootFolder(c.folder), c.root) << c.folder;
+    for (const Case& c : cases) EXPECT_EQ(IsRootFolder(c.folder), c.root) << c.folder;
 }

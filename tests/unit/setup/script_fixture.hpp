@@ -21,19 +21,16 @@
 // Sets an environment variable for one scope (unset when value is null).
 class EnvGuard {
 public:
-    EnvGuard(const char* name, const char* value) : name_(name)
-    {
+    EnvGuard(const char* name, const char* value) : name_(name) {
         const char* old = getenv(name);
         hadOld_ = old != nullptr;
-        if (hadOld_)
-            old_ = old;
+        if (hadOld_) old_ = old;
         if (value != nullptr)
             setenv(name, value, 1);
         else
             unsetenv(name);
     }
-    ~EnvGuard()
-    {
+    ~EnvGuard() {
         if (hadOld_)
             setenv(name_.c_str(), old_.c_str(), 1);
         else
@@ -49,8 +46,7 @@ private:
 // Enters a folder (system form) for one scope.
 class FolderGuard {
 public:
-    explicit FolderGuard(const std::string& systemPath)
-    {
+    explicit FolderGuard(const std::string& systemPath) {
         char buffer[4096];
         old_ = getcwd(buffer, sizeof(buffer)) != nullptr ? buffer : "/";
         EXPECT_EQ(chdir(systemPath.c_str()), 0) << systemPath;
@@ -61,38 +57,33 @@ private:
     std::string old_;
 };
 
-inline void ResetScriptState()
-{
+inline void ResetScriptState() {
     MemFree(sfxSettings.displayText);
     MemFree(sfxSettings.licenseText);
     std::memset(&sfxSettings, 0, sizeof(sfxSettings));
-    Recorder().Reset(); // clears the shared user-interface state too
+    Recorder().Reset();  // clears the shared user-interface state too
 }
 
 // A start dialog that records the questions it is asked and answers from a list.
 struct TestDialog {
     DialogRecord record;
-    std::vector<std::string> questions; // "question|caption"
-    std::vector<bool> answers;          // used in order; No when used up
+    std::vector<std::string> questions;  // "question|caption"
+    std::vector<bool> answers;           // used in order; No when used up
 
-    TestDialog()
-    {
+    TestDialog() {
         std::memset(&record, 0, sizeof(record));
         record.askYesNo = &TestDialog::Ask;
         record.askContext = this;
     }
     void* Window() { return &record; }
-    std::vector<std::string> Choices() const
-    {
+    std::vector<std::string> Choices() const {
         return std::vector<std::string>(record.choices, record.choices + record.choiceCount);
     }
 
-    static bool Ask(void* context, const char* question, const char* caption)
-    {
+    static bool Ask(void* context, const char* question, const char* caption) {
         TestDialog* self = static_cast<TestDialog*>(context);
         self->questions.push_back(std::string(question) + "|" + caption);
-        if (self->answers.empty())
-            return false;
+        if (self->answers.empty()) return false;
         bool answer = self->answers.front();
         self->answers.erase(self->answers.begin());
         return answer;

@@ -11,42 +11,36 @@
 
 namespace {
 
-const ScriptPass allPasses[] = {ScriptPass::Init,     ScriptPass::Display, ScriptPass::License,
+const ScriptPass allPasses[] = {ScriptPass::Init,       ScriptPass::Display,  ScriptPass::License,
                                 ScriptPass::TempFolder, ScriptPass::Presetup, ScriptPass::Delete,
-                                ScriptPass::Shortcuts, ScriptPass::Setup};
+                                ScriptPass::Shortcuts,  ScriptPass::Setup};
 
-std::string DisplayText()
-{
+std::string DisplayText() {
     return sfxSettings.displayText != nullptr ? sfxSettings.displayText : "<null>";
 }
 
-std::string ProgramFiles()
-{
+std::string ProgramFiles() {
     char folder[1024];
     EXPECT_TRUE(ReadProgramFilesFolder(folder, sizeof(folder)));
     std::string text = folder;
-    if (text.empty() || text.back() != '\\')
-        text += '\\';
+    if (text.empty() || text.back() != '\\') text += '\\';
     return text;
 }
 
-} // namespace
+}  // namespace
 
 using ScriptPasses = ScriptTest;
 
-TEST_F(ScriptPasses, NoScriptDoesNothing)
-{
+TEST_F(ScriptPasses, NoScriptDoesNothing) {
     TestDialog dialog;
-    for (ScriptPass pass : allPasses)
-        RunScript(dialog.Window(), nullptr, pass);
+    for (ScriptPass pass : allPasses) RunScript(dialog.Window(), nullptr, pass);
     EXPECT_EQ(sfxSettings.displayText, nullptr);
     EXPECT_EQ(sfxSettings.silentMode, 0);
     EXPECT_STREQ(dialog.record.caption, "");
     EXPECT_EQ(dialog.record.choiceCount, 0);
 }
 
-TEST_F(ScriptPasses, TextLinesAccumulateInTheDisplayPassOnly)
-{
+TEST_F(ScriptPasses, TextLinesAccumulateInTheDisplayPassOnly) {
     const char* script = "Text=a\r\nText=b\r\n";
     TestDialog dialog;
     RunScript(dialog.Window(), script, ScriptPass::Init);
@@ -57,20 +51,16 @@ TEST_F(ScriptPasses, TextLinesAccumulateInTheDisplayPassOnly)
 
     ResetScriptState();
     RunScript(dialog.Window(), "Text=\nText=x", ScriptPass::Display);
-    EXPECT_EQ(DisplayText(), "<br>x"); // an empty Text line counts too
+    EXPECT_EQ(DisplayText(), "<br>x");  // an empty Text line counts too
 }
 
-TEST_F(ScriptPasses, NamesIgnoreCaseButAreNotTrimmed)
-{
+TEST_F(ScriptPasses, NamesIgnoreCaseButAreNotTrimmed) {
     struct Case {
         const char* script;
         const char* text;
     } cases[] = {
-        {"text=Hello", "Hello"},
-        {"TEXT=Hello", "Hello"},
-        {" Text=Hello", "<null>"},
-        {"Text =Hello", "<null>"},
-        {"Text= Hello ", " Hello "},
+        {"text=Hello", "Hello"},   {"TEXT=Hello", "Hello"},     {" Text=Hello", "<null>"},
+        {"Text =Hello", "<null>"}, {"Text= Hello ", " Hello "},
     };
     for (const Case& c : cases) {
         ResetScriptState();
@@ -79,13 +69,12 @@ TEST_F(ScriptPasses, NamesIgnoreCaseButAreNotTrimmed)
     }
 }
 
-TEST_F(ScriptPasses, TextBlockLinesAreAlsoCommands)
-{
+TEST_F(ScriptPasses, TextBlockLinesAreAlsoCommands) {
     const char* script = "Text\r\n{\r\nLine one   \r\nTitle=X\r\nLine two\r\n}\r\nTitle=Y\r\n";
     TestDialog dialog;
     RunScript(dialog.Window(), script, ScriptPass::Display);
     EXPECT_EQ(DisplayText(), "Line one\r\nTitle=X\r\nLine two\r\n");
-    EXPECT_STREQ(dialog.record.caption, "Y"); // the last Title decides
+    EXPECT_STREQ(dialog.record.caption, "Y");  // the last Title decides
 
     ResetScriptState();
     TestDialog inner;
@@ -93,16 +82,14 @@ TEST_F(ScriptPasses, TextBlockLinesAreAlsoCommands)
     EXPECT_STREQ(inner.record.caption, "X");
 }
 
-TEST_F(ScriptPasses, TitleMayBeEmpty)
-{
+TEST_F(ScriptPasses, TitleMayBeEmpty) {
     TestDialog dialog;
     std::strcpy(dialog.record.caption, "Old");
     RunScript(dialog.Window(), "Title=", ScriptPass::Display);
     EXPECT_STREQ(dialog.record.caption, "");
 }
 
-TEST_F(ScriptPasses, PathForms)
-{
+TEST_F(ScriptPasses, PathForms) {
     EnvGuard folder("VELMORA_TEST_FOLDER", "C:\\Temp");
     std::string programFiles = ProgramFiles();
     struct Case {
@@ -119,7 +106,7 @@ TEST_F(ScriptPasses, PathForms)
         {"Path=\"App\"", programFiles + "App"},
         {"Path=\".\\Data\"", "Data"},
         {"Path=%VELMORA_TEST_FOLDER%\\App", "C:\\Temp\\App"},
-        {"Path=/opt/app", "/opt/app"}, // absolute on this system
+        {"Path=/opt/app", "/opt/app"},  // absolute on this system
     };
     for (const Case& c : cases) {
         ResetScriptState();
@@ -131,16 +118,14 @@ TEST_F(ScriptPasses, PathForms)
     }
 }
 
-TEST_F(ScriptPasses, EveryPathLineAddsItsChoices)
-{
+TEST_F(ScriptPasses, EveryPathLineAddsItsChoices) {
     TestDialog dialog;
     RunScript(dialog.Window(), "Path=D:\\A\nPath=D:\\B\n", ScriptPass::Display);
     EXPECT_STREQ(dialog.record.destination, "D:\\B");
     EXPECT_EQ(dialog.Choices(), (std::vector<std::string>{"D:\\A", "D:\\B"}));
 }
 
-TEST_F(ScriptPasses, SilentValues)
-{
+TEST_F(ScriptPasses, SilentValues) {
     struct Case {
         const char* script;
         int32_t before;
@@ -154,20 +139,20 @@ TEST_F(ScriptPasses, SilentValues)
             ResetScriptState();
             sfxSettings.silentMode = c.before;
             RunScript(nullptr, c.script, pass);
-            EXPECT_EQ(sfxSettings.silentMode, c.after) << c.script << " pass " << static_cast<int>(pass);
+            EXPECT_EQ(sfxSettings.silentMode, c.after)
+                << c.script << " pass " << static_cast<int>(pass);
         }
     }
 }
 
-TEST_F(ScriptPasses, OverwriteValues)
-{
+TEST_F(ScriptPasses, OverwriteValues) {
     struct Case {
         const char* script;
         bool overwriteAll;
         bool skipExisting;
     } cases[] = {
-        {"Overwrite", true, false},    {"Overwrite=1", true, false},  {"Overwrite=2", false, true},
-        {"Overwrite=0", false, false}, {"Overwrite=7", true, true}, // unchanged from before
+        {"Overwrite", true, false},    {"Overwrite=1", true, false}, {"Overwrite=2", false, true},
+        {"Overwrite=0", false, false}, {"Overwrite=7", true, true},  // unchanged from before
     };
     for (const Case& c : cases) {
         ResetScriptState();
@@ -179,14 +164,13 @@ TEST_F(ScriptPasses, OverwriteValues)
     }
 }
 
-TEST_F(ScriptPasses, TempModeSetsSilentInInitOnly)
-{
+TEST_F(ScriptPasses, TempModeSetsSilentInInitOnly) {
     const char* script = "Silent=0\r\nTempMode\r\n";
     RunScript(nullptr, script, ScriptPass::Init);
     EXPECT_TRUE(sfxSettings.tempMode);
     EXPECT_EQ(sfxSettings.silentMode, 2);
     RunScript(nullptr, script, ScriptPass::Display);
-    EXPECT_EQ(sfxSettings.silentMode, 0); // Silent=0 undoes it by the end of Display
+    EXPECT_EQ(sfxSettings.silentMode, 0);  // Silent=0 undoes it by the end of Display
 
     ResetScriptState();
     sfxSettings.silentMode = 1;
@@ -194,8 +178,7 @@ TEST_F(ScriptPasses, TempModeSetsSilentInInitOnly)
     EXPECT_EQ(sfxSettings.silentMode, 1);
 }
 
-TEST_F(ScriptPasses, TempFolderProposesTheFirstFreeName)
-{
+TEST_F(ScriptPasses, TempFolderProposesTheFirstFreeName) {
     TempDir temp;
     EnvGuard tmpdir("TMPDIR", ToSystemPath(temp.Path()).c_str());
     ASSERT_TRUE(temp.MakeFolder("QuzSFX0"));
@@ -204,11 +187,10 @@ TEST_F(ScriptPasses, TempFolderProposesTheFirstFreeName)
     EXPECT_EQ(std::string(dialog.record.destination), temp.Join("QuzSFX1"));
     EXPECT_EQ(std::string(ProposedTempFolder()), temp.Join("QuzSFX1"));
     EXPECT_TRUE(dialog.questions.empty());
-    EXPECT_TRUE(temp.IsFolder("QuzSFX1")); // made at once, so that no one else takes the name
+    EXPECT_TRUE(temp.IsFolder("QuzSFX1"));  // made at once, so that no one else takes the name
 }
 
-TEST_F(ScriptPasses, TempModeQuestions)
-{
+TEST_F(ScriptPasses, TempModeQuestions) {
     TempDir temp;
     EnvGuard tmpdir("TMPDIR", ToSystemPath(temp.Path()).c_str());
     struct Case {
@@ -233,8 +215,7 @@ TEST_F(ScriptPasses, TempModeQuestions)
     }
 }
 
-TEST_F(ScriptPasses, TempModeAnsweredNoCancels)
-{
+TEST_F(ScriptPasses, TempModeAnsweredNoCancels) {
     TempDir temp;
     EnvGuard tmpdir("TMPDIR", ToSystemPath(temp.Path()).c_str());
     TestDialog dialog;
@@ -246,8 +227,7 @@ TEST_F(ScriptPasses, TempModeAnsweredNoCancels)
     EXPECT_EQ(dialog.record.endResult, 1);
 }
 
-TEST_F(ScriptPasses, TempModeQuestionSkippedAfterSilentSwitch)
-{
+TEST_F(ScriptPasses, TempModeQuestionSkippedAfterSilentSwitch) {
     TempDir temp;
     EnvGuard tmpdir("TMPDIR", ToSystemPath(temp.Path()).c_str());
     sfxSettings.silentMode = 1;
@@ -258,28 +238,25 @@ TEST_F(ScriptPasses, TempModeQuestionSkippedAfterSilentSwitch)
     EXPECT_FALSE(sfxSettings.tempDeclined);
 }
 
-TEST_F(ScriptPasses, LicenseTakesTheBlockAndTheCaption)
-{
+TEST_F(ScriptPasses, LicenseTakesTheBlockAndTheCaption) {
     const char* script = "License=Terms\r\n{\r\nRead me  \r\n}\r\nLicense\r\n{\r\nSecond\r\n}\r\n";
     TestDialog dialog;
     RunScript(dialog.Window(), script, ScriptPass::Display);
     EXPECT_EQ(sfxSettings.licenseText, nullptr);
     RunScript(dialog.Window(), script, ScriptPass::License);
     ASSERT_NE(sfxSettings.licenseText, nullptr);
-    EXPECT_STREQ(sfxSettings.licenseText, "Second\r\n"); // the last License decides
-    EXPECT_STREQ(dialog.record.caption, "Terms");       // an empty value keeps the caption
+    EXPECT_STREQ(sfxSettings.licenseText, "Second\r\n");  // the last License decides
+    EXPECT_STREQ(dialog.record.caption, "Terms");         // an empty value keeps the caption
 }
 
-TEST_F(ScriptPasses, SavePathAndExtSign)
-{
+TEST_F(ScriptPasses, SavePathAndExtSign) {
     RunScript(nullptr, "SavePath\nExtSign=anything", ScriptPass::Display);
     EXPECT_FALSE(sfxSettings.savePath);
     RunScript(nullptr, "SavePath\nExtSign=anything", ScriptPass::Init);
     EXPECT_TRUE(sfxSettings.savePath);
 }
 
-TEST_F(ScriptPasses, RememberedDestinationIsProposedWithBoth)
-{
+TEST_F(ScriptPasses, RememberedDestinationIsProposedWithBoth) {
     TempDir config;
     EnvGuard xdg("XDG_CONFIG_HOME", ToSystemPath(config.Path()).c_str());
     const char* script = "SavePath\r\nPath=C:\\Program Files\\App\r\n";
@@ -307,12 +284,12 @@ TEST_F(ScriptPasses, RememberedDestinationIsProposedWithBoth)
     EXPECT_STREQ(third.record.destination, "C:\\Program Files\\App");
 }
 
-TEST_F(ScriptPasses, DeleteActsInTheDeletePassOnly)
-{
+TEST_F(ScriptPasses, DeleteActsInTheDeletePassOnly) {
     TempDir dest;
     ASSERT_TRUE(dest.WriteFile("keep.txt", "x"));
     FolderGuard inside(ToSystemPath(dest.Path()));
-    for (ScriptPass pass : {ScriptPass::Init, ScriptPass::Display, ScriptPass::License, ScriptPass::TempFolder})
+    for (ScriptPass pass :
+         {ScriptPass::Init, ScriptPass::Display, ScriptPass::License, ScriptPass::TempFolder})
         RunScript(nullptr, "Delete=*.*", pass);
     EXPECT_TRUE(dest.Exists("keep.txt"));
     RunScript(nullptr, "Delete=*.*", ScriptPass::Delete);

@@ -13,23 +13,21 @@ struct LineResult {
     std::string name;
     std::string value;
     bool hasValue;
-    bool atEnd;       // no line was read
-    std::string rest; // the text after the line end
+    bool atEnd;        // no line was read
+    std::string rest;  // the text after the line end
 };
 
-LineResult ReadLine(const std::string& text, bool withValue = true)
-{
+LineResult ReadLine(const std::string& text, bool withValue = true) {
     std::vector<char> name(ScriptTextSize, 'z');
     std::vector<char> value(ScriptTextSize, 'z');
     bool hasValue = true;
-    const char* next = ReadScriptLine(text.c_str(), name.data(), withValue ? value.data() : nullptr, &hasValue);
-    if (next == nullptr)
-        return {"", "", hasValue, true, ""};
+    const char* next =
+        ReadScriptLine(text.c_str(), name.data(), withValue ? value.data() : nullptr, &hasValue);
+    if (next == nullptr) return {"", "", hasValue, true, ""};
     return {name.data(), withValue ? value.data() : "", hasValue, false, next};
 }
 
-std::vector<std::string> Parameters(const std::string& value)
-{
+std::vector<std::string> Parameters(const std::string& value) {
     std::vector<std::string> out;
     std::vector<char> parameter(ScriptTextSize);
     const char* pos = value.c_str();
@@ -40,18 +38,16 @@ std::vector<std::string> Parameters(const std::string& value)
     return out;
 }
 
-std::string Block(const std::string& afterCommand)
-{
+std::string Block(const std::string& afterCommand) {
     char* block = ReadBlock(afterCommand.c_str());
     std::string text = block != nullptr ? block : "<null>";
     MemFree(block);
     return text;
 }
 
-} // namespace
+}  // namespace
 
-TEST(ScriptReader, Lines)
-{
+TEST(ScriptReader, Lines) {
     struct Case {
         const char* text;
         const char* name;
@@ -83,8 +79,7 @@ TEST(ScriptReader, Lines)
     }
 }
 
-TEST(ScriptReader, EndOfTextAndLinesWithoutValueBuffer)
-{
+TEST(ScriptReader, EndOfTextAndLinesWithoutValueBuffer) {
     EXPECT_TRUE(ReadLine("").atEnd);
     bool hasValue = true;
     char name[ScriptTextSize];
@@ -92,12 +87,11 @@ TEST(ScriptReader, EndOfTextAndLinesWithoutValueBuffer)
     EXPECT_FALSE(hasValue);
 
     LineResult raw = ReadLine("Title=X\r\n", false);
-    EXPECT_EQ(raw.name, "Title=X"); // "=" is ordinary without a value buffer
+    EXPECT_EQ(raw.name, "Title=X");  // "=" is ordinary without a value buffer
     EXPECT_FALSE(raw.hasValue);
 }
 
-TEST(ScriptReader, OverlongLinesAreCut)
-{
+TEST(ScriptReader, OverlongLinesAreCut) {
     std::string longName(5000, 'n');
     LineResult line = ReadLine(longName + "\r\nnext");
     EXPECT_EQ(line.name, std::string(ScriptTextSize - 1, 'n'));
@@ -110,11 +104,10 @@ TEST(ScriptReader, OverlongLinesAreCut)
     EXPECT_EQ(late.rest, "next");
 
     LineResult longValue = ReadLine("k=" + std::string(6000, 'v'));
-    EXPECT_EQ(longValue.value.size(), ScriptTextSize - 3); // line buffer minus "k="
+    EXPECT_EQ(longValue.value.size(), ScriptTextSize - 3);  // line buffer minus "k="
 }
 
-TEST(ScriptReader, EnvironmentExpansionInValuesOnly)
-{
+TEST(ScriptReader, EnvironmentExpansionInValuesOnly) {
     EnvGuard folder("VELMORA_TEST_FOLDER", "C:\\Temp");
     EnvGuard module("sfxname", "D:\\dl\\setup.exe");
     EnvGuard unset("VELMORA_TEST_UNSET", nullptr);
@@ -138,8 +131,7 @@ TEST(ScriptReader, EnvironmentExpansionInValuesOnly)
     }
 }
 
-TEST(ScriptReader, ExpansionIsCutToItsBuffer)
-{
+TEST(ScriptReader, ExpansionIsCutToItsBuffer) {
     std::string big(3000, 'b');
     EnvGuard guard("VELMORA_TEST_BIG", big.c_str());
     char out[16];
@@ -151,8 +143,7 @@ TEST(ScriptReader, ExpansionIsCutToItsBuffer)
     EXPECT_EQ(std::string(value.data()).size(), ScriptTextSize - 1);
 }
 
-TEST(ScriptReader, SplitParameter)
-{
+TEST(ScriptReader, SplitParameter) {
     struct Case {
         const char* value;
         std::vector<std::string> parameters;
@@ -168,36 +159,34 @@ TEST(ScriptReader, SplitParameter)
         {"a,\t b", {"a", "b", "", "", "", ""}},
         {" a ,b", {" a ", "b", "", "", "", ""}},
         {"a,", {"a", "", "", "", "", ""}},
-        {"1,2,3,4,5,6,7", {"1", "2", "3", "4", "5", "6"}}, // the rest is not read
+        {"1,2,3,4,5,6,7", {"1", "2", "3", "4", "5", "6"}},  // the rest is not read
         {"D,\"tools\\run.exe\" -x,My Tools", {"D", "tools\\run.exe -x", "My Tools", "", "", ""}},
         {"", {"", "", "", "", "", ""}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Parameters(c.value), c.parameters) << c.value;
+    for (const Case& c : cases) EXPECT_EQ(Parameters(c.value), c.parameters) << c.value;
 }
 
-TEST(ScriptReader, SplitParameterPositions)
-{
+TEST(ScriptReader, SplitParameterPositions) {
     char parameter[ScriptTextSize];
     const char* text = "a,b";
     const char* next = SplitParameter(text, parameter);
     EXPECT_EQ(next, text + 2);
     next = SplitParameter(next, parameter);
     EXPECT_STREQ(parameter, "b");
-    EXPECT_EQ(next, text + 3); // the end: the next call gives an empty parameter and none
+    EXPECT_EQ(next, text + 3);  // the end: the next call gives an empty parameter and none
     EXPECT_EQ(SplitParameter(next, parameter), nullptr);
     EXPECT_STREQ(parameter, "");
     EXPECT_EQ(SplitParameter(nullptr, parameter), nullptr);
 }
 
-TEST(ScriptReader, Blocks)
-{
+TEST(ScriptReader, Blocks) {
     struct Case {
         const char* name;
         const char* text;
         const char* block;
     } cases[] = {
-        {"braces and trailing blanks", "{\r\nLine one   \r\nLine two\r\n}\r\nTitle=after", "Line one\r\nLine two\r\n"},
+        {"braces and trailing blanks", "{\r\nLine one   \r\nLine two\r\n}\r\nTitle=after",
+         "Line one\r\nLine two\r\n"},
         {"text after the brace is dropped", "{ dropped\nA\n}", "A\r\n"},
         {"empty line first", "\r\n{\r\nA\r\n}", "\r\n{\r\nA\r\n"},
         {"no closing brace", "{\nA\nB", "A\r\nB\r\n"},
@@ -206,22 +195,18 @@ TEST(ScriptReader, Blocks)
         {"empty block", "{\n}\n", ""},
         {"nothing follows", "", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Block(c.text), c.block) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(Block(c.text), c.block) << c.name;
 }
 
-TEST(ScriptReader, LongBlocksAreCut)
-{
+TEST(ScriptReader, LongBlocksAreCut) {
     std::string text = "{\n";
-    for (int i = 0; i < 40; i++)
-        text += std::string(4000, 'x') + "\n";
+    for (int i = 0; i < 40; i++) text += std::string(4000, 'x') + "\n";
     std::string block = Block(text);
     EXPECT_EQ(block.size(), ScriptBlockSize - 1);
     EXPECT_EQ(block.substr(block.size() - 2), "\r\n");
 }
 
-TEST(ScriptReader, UnescapeText)
-{
+TEST(ScriptReader, UnescapeText) {
     struct Case {
         const char* in;
         const char* out;
@@ -241,8 +226,7 @@ TEST(ScriptReader, UnescapeText)
     }
 }
 
-TEST(ScriptReader, CommandNames)
-{
+TEST(ScriptReader, CommandNames) {
     struct Case {
         const char* name;
         ScriptCommand command;

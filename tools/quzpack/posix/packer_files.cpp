@@ -66,7 +66,8 @@ bool QueryPath(const std::string& path, PathInfo& info, std::string& error) {
     info.accessed = Stamp(st.st_atim);
     info.readOnly = (st.st_mode & S_IWUSR) == 0;
     info.archiveBit = true;
-    info.identity = FileIdentity(static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
+    info.identity =
+        FileIdentity(static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
     return true;
 }
 
@@ -121,7 +122,8 @@ bool SystemFile::OpenForReading(const std::string& path, std::string& error) {
 }
 
 bool SystemFile::CreateNew(const std::string& path, bool executable, std::string& error) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, executable ? 0777 : 0666);
+    int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, executable ? 0777 : 0666);
     if (fd < 0) return Fail(error);
     *this = SystemFile();
     handle_ = fd;

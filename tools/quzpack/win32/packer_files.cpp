@@ -17,11 +17,10 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 // Length of the root at the start of a path: "C:\" 3, "C:" 2, "\" 1, "\\server\share\" up
 // to and with the separator after the share, "\\?\C:\" 7; 0 for a relative path.
 size_t RootLength(const std::string& path) {
-    if (path.size() >= 4 && IsSeparator(path[0]) && IsSeparator(path[1]) && (path[2] == '?' || path[2] == '.') &&
-        IsSeparator(path[3]))
+    if (path.size() >= 4 && IsSeparator(path[0]) && IsSeparator(path[1]) &&
+        (path[2] == '?' || path[2] == '.') && IsSeparator(path[3]))
         return 4 + RootLength(path.substr(4));
-    if (path.size() >= 2 && path[1] == ':')
-        return path.size() >= 3 && IsSeparator(path[2]) ? 3 : 2;
+    if (path.size() >= 2 && path[1] == ':') return path.size() >= 3 && IsSeparator(path[2]) ? 3 : 2;
     if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
         size_t server = path.find_first_of("\\/", 2);
         if (server == std::string::npos) return path.size();
@@ -65,7 +64,8 @@ const DWORD kMaxTransfer = 1u << 30;
 std::string TrimSeparators(const std::string& path) {
     std::string result = path;
     const size_t root = RootLength(result);
-    while (result.size() > std::max<size_t>(root, 1) && IsSeparator(result.back())) result.pop_back();
+    while (result.size() > std::max<size_t>(root, 1) && IsSeparator(result.back()))
+        result.pop_back();
     return result;
 }
 
@@ -94,8 +94,8 @@ std::string FolderPart(const std::string& path) {
 
 bool QueryPath(const std::string& path, PathInfo& info, std::string& error) {
     // Opening the path follows links and junctions to what they name, as stat does.
-    HANDLE handle = CreateFileW(ExtendedPath(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle = CreateFileW(ExtendedPath(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return Fail(error);
     BY_HANDLE_FILE_INFORMATION data;
     const bool ok = GetFileInformationByHandle(handle, &data) != 0;
@@ -108,14 +108,17 @@ bool QueryPath(const std::string& path, PathInfo& info, std::string& error) {
     info = PathInfo();
     info.isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     info.isRegularFile = !info.isFolder && (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) == 0;
-    info.size = info.isRegularFile ? (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow : 0;
+    info.size = info.isRegularFile
+                    ? (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow
+                    : 0;
     info.modified = Stamp(data.ftLastWriteTime);
     info.created = Stamp(data.ftCreationTime);
     info.accessed = Stamp(data.ftLastAccessTime);
     info.readOnly = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
     info.archiveBit = (data.dwFileAttributes & FILE_ATTRIBUTE_ARCHIVE) != 0;
-    info.identity = FileIdentity(data.dwVolumeSerialNumber,
-                                 (static_cast<uint64_t>(data.nFileIndexHigh) << 32) | data.nFileIndexLow);
+    info.identity =
+        FileIdentity(data.dwVolumeSerialNumber,
+                     (static_cast<uint64_t>(data.nFileIndexHigh) << 32) | data.nFileIndexLow);
     return true;
 }
 
@@ -124,7 +127,8 @@ bool ListFolder(const std::string& path, std::vector<std::string>& names, std::s
     if (!pattern.empty() && pattern.back() != L'\\') pattern += L'\\';
     pattern += L'*';
     WIN32_FIND_DATAW item;
-    HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &item, FindExSearchNameMatch, nullptr, 0);
+    HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &item, FindExSearchNameMatch,
+                                   nullptr, 0);
     if (find == INVALID_HANDLE_VALUE) {
         if (GetLastError() == ERROR_FILE_NOT_FOUND) return true;  // an empty root
         return Fail(error);
@@ -154,7 +158,8 @@ bool ListFolder(const std::string& path, std::vector<std::string>& names, std::s
 bool RemoveFile(const std::string& path) { return DeleteFileW(ExtendedPath(path).c_str()) != 0; }
 
 bool RenameReplacing(const std::string& from, const std::string& to, std::string& error) {
-    if (!MoveFileExW(ExtendedPath(from).c_str(), ExtendedPath(to).c_str(), MOVEFILE_REPLACE_EXISTING))
+    if (!MoveFileExW(ExtendedPath(from).c_str(), ExtendedPath(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING))
         return Fail(error);
     return true;
 }
@@ -178,9 +183,10 @@ bool SystemFile::IsOpen() const { return handle_ != -1; }
 
 namespace {
 
-bool OpenHandle(intptr_t& handle, const std::string& path, DWORD access, DWORD share, DWORD disposition,
-                DWORD flags, std::string& error) {
-    HANDLE h = CreateFileW(ExtendedPath(path).c_str(), access, share, nullptr, disposition, flags, nullptr);
+bool OpenHandle(intptr_t& handle, const std::string& path, DWORD access, DWORD share,
+                DWORD disposition, DWORD flags, std::string& error) {
+    HANDLE h = CreateFileW(ExtendedPath(path).c_str(), access, share, nullptr, disposition, flags,
+                           nullptr);
     if (h == INVALID_HANDLE_VALUE) return Fail(error);
     if (handle != -1) CloseHandle(Handle(handle));
     handle = reinterpret_cast<intptr_t>(h);
@@ -190,21 +196,25 @@ bool OpenHandle(intptr_t& handle, const std::string& path, DWORD access, DWORD s
 }  // namespace
 
 bool SystemFile::OpenForReading(const std::string& path, std::string& error) {
-    return OpenHandle(handle_, path, GENERIC_READ, kShareAll, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, error);
+    return OpenHandle(handle_, path, GENERIC_READ, kShareAll, OPEN_EXISTING,
+                      FILE_FLAG_SEQUENTIAL_SCAN, error);
 }
 
 bool SystemFile::CreateNew(const std::string& path, bool /*executable: by its name on Windows*/,
                            std::string& error) {
-    return OpenHandle(handle_, path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, error);
+    return OpenHandle(handle_, path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW,
+                      FILE_ATTRIBUTE_NORMAL, error);
 }
 
 bool SystemFile::OpenForWriting(const std::string& path, std::string& error) {
-    return OpenHandle(handle_, path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, error);
+    return OpenHandle(handle_, path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING,
+                      FILE_ATTRIBUTE_NORMAL, error);
 }
 
 int64_t SystemFile::Read(void* data, size_t size, std::string& error) {
     DWORD got = 0;
-    if (!ReadFile(Handle(handle_), data, static_cast<DWORD>(std::min<size_t>(size, kMaxTransfer)), &got, nullptr)) {
+    if (!ReadFile(Handle(handle_), data, static_cast<DWORD>(std::min<size_t>(size, kMaxTransfer)),
+                  &got, nullptr)) {
         Fail(error);
         return -1;
     }
@@ -215,7 +225,8 @@ bool SystemFile::Write(const void* data, size_t size, std::string& error) {
     const uint8_t* p = static_cast<const uint8_t*>(data);
     while (size > 0) {
         DWORD put = 0;
-        if (!WriteFile(Handle(handle_), p, static_cast<DWORD>(std::min<size_t>(size, kMaxTransfer)), &put, nullptr))
+        if (!WriteFile(Handle(handle_), p, static_cast<DWORD>(std::min<size_t>(size, kMaxTransfer)),
+                       &put, nullptr))
             return Fail(error);
         if (put == 0) {
             error = "nothing could be written";

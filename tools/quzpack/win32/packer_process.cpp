@@ -79,7 +79,8 @@ std::string ProgramFolder() {
 const char* ModuleFileName() { return "sfx.exe"; }
 
 bool FillRandom(uint8_t* data, size_t size) {
-    return BCryptGenRandom(nullptr, data, static_cast<ULONG>(size), BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0;
+    return BCryptGenRandom(nullptr, data, static_cast<ULONG>(size),
+                           BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0;
 }
 
 bool ToLocalParts(int64_t seconds, LocalParts& parts) {
@@ -91,7 +92,8 @@ bool ToLocalParts(int64_t seconds, LocalParts& parts) {
     utc.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
     SYSTEMTIME universal, local;
     // The time zone's rules for that date, as localtime applies them.
-    if (!FileTimeToSystemTime(&utc, &universal) || !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local))
+    if (!FileTimeToSystemTime(&utc, &universal) ||
+        !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local))
         return false;
     parts.year = local.wYear;
     parts.month = local.wMonth;
@@ -104,18 +106,20 @@ bool ToLocalParts(int64_t seconds, LocalParts& parts) {
 
 PromptResult AskHidden(const std::string& prompt, std::string& line) {
     // The console itself, even when standard input and output are redirected.
-    HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
+    HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     DWORD mode = 0;
     if (in == INVALID_HANDLE_VALUE) return PromptResult::NoTerminal;
     if (!GetConsoleMode(in, &mode)) {
         CloseHandle(in);
         return PromptResult::NoTerminal;
     }
-    HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                             OPEN_EXISTING, 0, nullptr);
+    HANDLE out =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
     if (out != INVALID_HANDLE_VALUE) WriteToConsole(out, WideFromUtf8(prompt));
-    SetConsoleMode(in, (mode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT)) | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT);
+    SetConsoleMode(in, (mode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT)) | ENABLE_LINE_INPUT |
+                           ENABLE_PROCESSED_INPUT);
 
     std::wstring wide;
     bool ended = false;
@@ -124,8 +128,10 @@ PromptResult AskHidden(const std::string& prompt, std::string& line) {
         DWORD got = 0;
         if (!ReadConsoleW(in, buffer, 256, &got, nullptr) || got == 0) break;
         for (DWORD i = 0; i < got && !ended; ++i) {
-            if (buffer[i] == L'\n') ended = true;
-            else if (buffer[i] != L'\r') wide.push_back(buffer[i]);
+            if (buffer[i] == L'\n')
+                ended = true;
+            else if (buffer[i] != L'\r')
+                wide.push_back(buffer[i]);
         }
     }
     SetConsoleMode(in, mode);

@@ -7,7 +7,8 @@
 //   window_probe state TITLE ID      "visible enabled" as two 0/1 digits
 //   window_probe exists TITLE        exit code 0 when such a window is visible
 //   window_probe focus TITLE         the id of the dialog's control that has the keyboard focus
-//   window_probe frame TITLE [ID]    "width height exstyle" of the window or control (exstyle in hex)
+//   window_probe frame TITLE [ID]    "width height exstyle" of the window or control (exstyle in
+//   hex)
 // Exit code 1 when the window or control is missing, 2 on a bad command line.
 #include <windows.h>
 
@@ -25,11 +26,12 @@ HWND FindTopLevel(const char* title) {
 
 std::string TextOf(HWND window) {
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length)) return "";
+    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length))
+        return "";
     std::string text(length + 1, '\0');
     DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutA(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(&text[0]), SMTO_ABORTIFHUNG,
-                             2000, &copied))
+    if (!SendMessageTimeoutA(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(&text[0]),
+                             SMTO_ABORTIFHUNG, 2000, &copied))
         return "";
     text.resize(copied);
     return text;
@@ -45,11 +47,14 @@ BOOL CALLBACK ListChild(HWND child, LPARAM) {
     std::string shown;
     for (char c : text) {
         if (c == '\r') continue;
-        if (c == '\n') shown += "\\n";
-        else shown += c;
+        if (c == '\n')
+            shown += "\\n";
+        else
+            shown += c;
     }
-    std::printf("%d|%s|%d|%d|%ld,%ld,%ld,%ld|%s\n", GetDlgCtrlID(child), className, IsWindowVisible(child) ? 1 : 0,
-                IsWindowEnabled(child) ? 1 : 0, r.left, r.top, r.right, r.bottom, shown.c_str());
+    std::printf("%d|%s|%d|%d|%ld,%ld,%ld,%ld|%s\n", GetDlgCtrlID(child), className,
+                IsWindowVisible(child) ? 1 : 0, IsWindowEnabled(child) ? 1 : 0, r.left, r.top,
+                r.right, r.bottom, shown.c_str());
     return TRUE;
 }
 
@@ -57,7 +62,8 @@ BOOL CALLBACK ListChild(HWND child, LPARAM) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: window_probe list|text|center|state|exists|focus TITLE [ID]\n");
+        std::fprintf(stderr,
+                     "usage: window_probe list|text|center|state|exists|focus TITLE [ID]\n");
         return 2;
     }
     std::string command = argv[1];
@@ -67,7 +73,9 @@ int main(int argc, char** argv) {
     if (command == "focus") {
         GUITHREADINFO info = {};
         info.cbSize = sizeof(info);
-        if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) || info.hwndFocus == nullptr) return 1;
+        if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ||
+            info.hwndFocus == nullptr)
+            return 1;
         // The focus may sit in a part of a control (the edit field of a combo box).
         HWND control = info.hwndFocus;
         while (control != nullptr && GetParent(control) != window) control = GetParent(control);
