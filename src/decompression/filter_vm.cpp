@@ -62,7 +62,7 @@ void FilterVm::EnsureMemory() {
 }
 
 void FilterVm::SetMemory(uint32_t address, const uint8_t* source, uint32_t count) {
-    if (address >= kVmMemorySize || source == memory + address) return;
+    if (address >= kVmMemorySize || count == 0 || source == memory + address) return;
     const uint32_t room = kVmMemorySize - address;
     MemMove(memory + address, source, count < room ? count : room);
 }

@@ -40,13 +40,16 @@ grep -q 'noise.bin' "$WORK/listing" || fail "noise.bin missing from the listing"
 if grep -q ':ppm .*noise.bin' "$WORK/listing"; then fail "noise.bin listed as PPMd"; fi
 
 # A model of 256 MiB where the address space allows far less: "not enough memory".
-"$QUZPACK" a -f -s --ppmd=8:256 "$WORK/big.quz" "$TREE/docs/words.txt" > /dev/null
-"$QUZPACK" sfx -f -m "$MODULE" "$WORK/big.quz" "$WORK/big.run" > /dev/null
-rm -rf "$WORK/oom" && mkdir "$WORK/oom"
-status=0
-(cd "$WORK/oom" && ulimit -v 120000 && "$WORK/big.run" -s < /dev/null > "$WORK/log" 2>&1) || status=$?
-[ "$status" -eq 8 ] || fail "a model too large for memory ended with $status, not 8"
-[ -z "$(ls -A "$WORK/oom")" ] || fail "the unfinished file was left: $(ls -A "$WORK/oom")"
+# (The address sanitizer needs more address space than the limit leaves: not there.)
+if ! sanitized_build; then
+    "$QUZPACK" a -f -s --ppmd=8:256 "$WORK/big.quz" "$TREE/docs/words.txt" > /dev/null
+    "$QUZPACK" sfx -f --module "$MODULE" "$WORK/big.quz" "$WORK/big.run" > /dev/null
+    rm -rf "$WORK/oom" && mkdir "$WORK/oom"
+    status=0
+    (cd "$WORK/oom" && ulimit -v 120000 && "$WORK/big.run" -s < /dev/null > "$WORK/log" 2>&1) || status=$?
+    [ "$status" -eq 8 ] || fail "a model too large for memory ended with $status, not 8"
+    [ -z "$(ls -A "$WORK/oom")" ] || fail "the unfinished file was left: $(ls -A "$WORK/oom")"
+fi
 
 # Damaged model data: the file fails its CRC (exit code 3) and is removed.
 "$QUZPACK" a -f --ppmd=6:2 "$WORK/bad.quz" "$TREE/docs/words.txt" > /dev/null

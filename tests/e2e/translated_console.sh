@@ -4,6 +4,11 @@
 # self-extractor without a table shows the original texts.
 set -eu
 . "$(dirname "$0")/lib/common.sh" "$1"
+# A table must lie within the first 523,264 bytes: the sanitized module alone is larger.
+if sanitized_build; then
+    echo "translated console: not with a sanitized module (too large to carry a table)"
+    exit 0
+fi
 
 mkdir -p "$WORK/tree"
 printf 'payload\n' > "$WORK/tree/datei.txt"
@@ -12,9 +17,9 @@ printf 'payload\n' > "$WORK/tree/datei.txt"
 key=$(awk 'found { print substr($0, 1, 8); exit } $0 == "# message 101: \"Extracting %s\"" { found = 1 }' "$WORK/template.txt")
 [ -n "$key" ] || fail "no key for \"Extracting %s\" in the template"
 printf '%s="Entpacke %%s …"\n' "$key" > "$WORK/de.txt"
-"$QUZPACK" sfx -f -m "$MODULE" --lang "$WORK/de.txt" "$WORK/app.quz" "$WORK/de.run" > "$WORK/pack.out" 2>&1 ||
+"$QUZPACK" sfx -f --module "$MODULE" --lang "$WORK/de.txt" "$WORK/app.quz" "$WORK/de.run" > "$WORK/pack.out" 2>&1 ||
     fail "quzpack sfx --lang: $(cat "$WORK/pack.out")"
-"$QUZPACK" sfx -f -m "$MODULE" "$WORK/app.quz" "$WORK/plain.run" > /dev/null
+"$QUZPACK" sfx -f --module "$MODULE" "$WORK/app.quz" "$WORK/plain.run" > /dev/null
 
 # run MODULE: runs it on a pseudo-terminal in a fresh folder, keeping the proposed
 # destination; the terminal's text in $WORK/log.

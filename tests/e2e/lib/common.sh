@@ -11,6 +11,10 @@ WORK=$(mktemp -d "$BUILD/e2e-tmp/$(basename "$0" .sh).XXXXXX")
 # Tests leave read-only files and folders behind: write access first, or rm cannot remove them.
 trap 'chmod -R u+w "$WORK"; rm -rf "$WORK"; rmdir "$BUILD/e2e-tmp" 2>/dev/null || true' EXIT INT TERM
 
+# True when the build under test runs with the address sanitizer: its modules are several
+# megabytes, slower, and cannot run under a memory limit.
+sanitized_build() { grep -q 'fsanitize=address' "$BUILD/CMakeCache.txt" 2>/dev/null; }
+
 fail() {
     echo "FAIL: $*" >&2
     if [ -f "$WORK/log" ]; then

@@ -23,7 +23,10 @@ TEST_F(ArchiveReaderTest, FindsTheSignatureAtTheStartAndInsideTheSearchWindow) {
         size_t offset;
         bool found;
     } cases[] = {{0, true},      {3, false},     {6, false},     {7, true},
-                 {100864, true}, {524272, true}, {524273, false}};
+                 {100864, true}, {size_t(kSfxLastArchiveStart), true}, {size_t(kSfxLastArchiveStart) + 1, false}};
+    // The sanitizer build searches further (its module is larger); everywhere else the
+    // archive must start by 524,272.
+    if (kSfxSearchBuffer == 0x80000) EXPECT_EQ(524272, kSfxLastArchiveStart);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.offset);
         ResetUi();
