@@ -1,7 +1,7 @@
 #!/bin/sh
 # The native module finds a translation table in its own file, the same way the Windows
 # module does, and shows its messages translated on a terminal (UTF-8 text). The same
-# self-extractor without a table shows the original texts.
+# self-extractor without a table shows its own English texts.
 set -eu
 . "$(dirname "$0")/lib/common.sh" "$1"
 # A table must lie within the first 523,264 bytes: the sanitized module alone is larger.
@@ -57,5 +57,5 @@ grep -q 'Entpacke datei.txt …' "$WORK/log" || fail "no translated line"
 grep -q 'Extracting' "$WORK/log" && fail "an untranslated line"
 [ "$(cat "$WORK/out/datei.txt")" = payload ] || fail "datei.txt was not extracted"
 run "$WORK/plain.run"
-grep -q 'Extracting datei.txt' "$WORK/log" || fail "the module without a table does not show the original text"
+grep -q 'Extracting datei.txt' "$WORK/log" || fail "the module without a table does not show its own English text"
 echo "translated console: ok"

@@ -250,20 +250,26 @@ private:
             if (filtered_) summary_.filteredFiles++;
             if (ppmd) ++summary_.ppmdFiles;
         }
-        const bool encrypt = !options_.password.empty() && !body->empty();
+        packed = WriteBlockData(fields, *body, crc, data.size());
+        unpacked = data.size();
+    }
+
+    // The block's header and data (encrypted when a password is set), split into parts at
+    // volume ends; the packed bytes written.
+    uint64_t WriteBlockData(EntryHeaderFields& fields, const Bytes& body, uint32_t crc, uint64_t size) {
+        const bool encrypt = !options_.password.empty() && !body.empty();
         const CipherKey* key = encrypt ? &FileKey(fields) : nullptr;
         PartWriter part(*stream_);
-        part.Begin(fields, !body->empty());
+        part.Begin(fields, !body.empty());
         if (key != nullptr) {
             EncryptingSink encryptor(*key, part);
-            encryptor.Put(body->data(), body->size());
+            encryptor.Put(body.data(), body.size());
             encryptor.Finish();
         } else {
-            part.Put(body->data(), body->size());
+            part.Put(body.data(), body.size());
         }
-        part.Finish(crc, data.size());
-        packed = part.PackedTotal();
-        unpacked = data.size();
+        part.Finish(crc, size);
+        return part.PackedTotal();
     }
 
     void WriteAttachments(const InputEntry& entry) {
@@ -295,18 +301,7 @@ private:
                 fields.flags |= kWindowBits4M;
             }
         }
-        const bool encrypt = !options_.password.empty() && !body->empty();
-        const CipherKey* key = encrypt ? &FileKey(fields) : nullptr;
-        PartWriter part(*stream_);
-        part.Begin(fields, !body->empty());
-        if (key != nullptr) {
-            EncryptingSink encryptor(*key, part);
-            encryptor.Put(body->data(), body->size());
-            encryptor.Finish();
-        } else {
-            part.Put(body->data(), body->size());
-        }
-        part.Finish(crc, data.size());
+        WriteBlockData(fields, *body, crc, data.size());
     }
 
     // One file through LZ, after the filter its content calls for: a filter makes the data
