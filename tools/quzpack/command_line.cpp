@@ -114,7 +114,8 @@ void ParseAdd(ArgumentCursor& cursor, CommandLine& line) {
             line.overwrite = true;
         } else if (StartsWith(arg, "--filter=")) {
             if (!ParseFilterMode(arg.substr(9), &line.filterMode, &line.filterChannels))
-                throw UsageError("--filter takes auto, off, x86, delta or delta:N (N = 1..32)");
+                throw UsageError(
+                "--filter takes auto, off, x86, delta, delta:N (N = 1..32), rgb or audio");
         } else if (arg == "--verbose") {
             line.verbose = true;
         } else if (arg == "--stream" || StartsWith(arg, "--stream=")) {
@@ -303,8 +304,12 @@ std::string UsageText(const std::string& command) {
         "      --acl ENTRY=FILE  FILE (a binary self-relative security descriptor) as ENTRY's "
         "security\n"
         "      --filter=MODE     filters for compressed files: auto (default: x86 code in\n"
-        "                        PE/ELF files, delta where a trial packs smaller), off,\n"
-        "                        x86 (every file), delta or delta:N (N channels, every file)\n"
+        "                        PE/ELF files; for 24-bit BMP images and 8/16-bit PCM WAV\n"
+        "                        sounds their predictor or delta, elsewhere delta, where a\n"
+        "                        trial packs smaller), off, x86 (every file), delta or\n"
+        "                        delta:N (N channels, every file), rgb (the image predictor\n"
+        "                        on every 24-bit BMP), audio (the sound predictor on every\n"
+        "                        8/16-bit PCM WAV); rgb and audio leave other files alone\n"
         "      --all-times       also store creation and last-access times (where kept)\n"
         "    FOLDER stores the folder and its tree; FOLDER/. stores only what is inside.\n";
     const std::string sfx =

@@ -5,11 +5,14 @@
 #include <cstring>
 
 #include "lz_encoder.hpp"
+#include "predictor_transforms.hpp"
 
 namespace {
 
 constexpr uint32_t kX86CallKind = 1;  // X86Call
 constexpr uint32_t kX86Kind = 2;      // X86CallJump
+constexpr uint32_t kRgbKind = 4;      // RgbImage
+constexpr uint32_t kAudioKind = 5;    // AudioPredict
 constexpr uint32_t kDeltaKind = 6;    // ByteDelta
 // Largest blocks the module's routines filter (they leave blocks at the limit alone).
 constexpr uint32_t kX86BlockLimit = 0x3C000 - 1;
@@ -82,6 +85,65 @@ uint32_t TrialDeltaChannels(const uint8_t* data, size_t size, uint32_t only) {
     return bestChannels;
 }
 
+// Of the candidates (all filtering the same region in the same units), the one that
+// packs best, or (unless `forced`) none when none beats the plain data by 1/32. A small
+// file is tried whole; a larger one by a sample of whole units from the middle of the
+// region.
+FilterChoice TrialChoice(const uint8_t* data, size_t size, std::vector<FilterChoice> candidates,
+                         bool forced = false) {
+    const FilterChoice first = candidates.front();
+    std::vector<uint8_t> sample(data, data + size);
+    if (size > kTrialSample) {
+        const uint32_t units = first.regionLength / first.unit;
+        const uint32_t take = std::min(units, std::max(2u, kTrialSample / first.unit));
+        const size_t from = first.regionStart + size_t((units - take) / 2) * first.unit;
+        sample.assign(data + from, data + from + size_t(take) * first.unit);
+        for (FilterChoice& c : candidates) {
+            c.regionStart = 0;
+            c.regionLength = uint32_t(sample.size());
+        }
+    }
+    const size_t plain = forced ? 0 : PackedSize(sample);
+    size_t best = forced ? SIZE_MAX : plain - plain / 32;
+    size_t bestIndex = candidates.size();
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        std::vector<uint8_t> trial = sample;
+        std::vector<FilterBlock> blocks;
+        if (!ApplyFilter(trial, candidates[i], &blocks)) continue;
+        const size_t packed = PackedSize(trial);
+        if (packed < best) {
+            best = packed;
+            bestIndex = i;
+        }
+    }
+    if (bestIndex == candidates.size()) return {};
+    FilterChoice chosen = candidates[bestIndex];
+    chosen.regionStart = first.regionStart;
+    chosen.regionLength = first.regionLength;
+    return chosen;
+}
+
+// The sound predictor for 8- and 16-bit PCM, one predictor per byte of a frame.
+FilterChoice AudioChoiceFor(const SoundLayout& sound) {
+    if ((sound.sampleBits != 8 && sound.sampleBits != 16) ||
+        sound.frameBytes > kMaxDeltaChannels)
+        return {};
+    FilterChoice choice{kAudioKind, sound.frameBytes};
+    choice.regionStart = sound.dataOffset;
+    choice.regionLength = sound.dataLength;
+    choice.unit = sound.frameBytes;
+    return choice;
+}
+
+// Delta over the same region and units as a predictor's choice.
+FilterChoice DeltaLike(const FilterChoice& predictor, uint32_t channels) {
+    FilterChoice choice{kDeltaKind, channels};
+    choice.regionStart = predictor.regionStart;
+    choice.regionLength = predictor.regionLength;
+    choice.unit = predictor.unit;
+    return choice;
+}
+
 // The x86 kind for one block: E8 (and E9) operands that, taken as relative targets, land
 // inside the file mark code; a block where fewer than half of them do is left alone.
 uint32_t X86KindForBlock(const uint8_t* block, uint32_t n, uint32_t fileOffset, size_t fileSize) {
@@ -112,6 +174,10 @@ bool ParseFilterMode(const std::string& text, FilterMode* mode, uint32_t* channe
         *mode = FilterMode::X86;
     } else if (text == "delta") {
         *mode = FilterMode::Delta;
+    } else if (text == "rgb") {
+        *mode = FilterMode::Rgb;
+    } else if (text == "audio") {
+        *mode = FilterMode::Audio;
     } else if (text.rfind("delta:", 0) == 0 && text.size() > 6 && text.size() <= 8) {
         const std::string digits = text.substr(6);
         if (digits.find_first_not_of("0123456789") != std::string::npos) return false;
@@ -144,10 +210,44 @@ bool LooksLikeX86Executable(const uint8_t* data, size_t size) {
     return false;
 }
 
+FilterChoice RgbChoiceFor(const ImageLayout& image) {
+    if (image.pixelBytes != 3 || image.rowBytes > kDeltaBlockLimit / 2) return {};
+    // The routine finds its upper neighbours at a distance that must be a multiple of the
+    // pixel size; rows padded to another length get the nearest such distance, and their
+    // pixels, which shift against the routine's colours from row to row, keep their
+    // middle bytes. Blocks start at the first pixel of a row, so r1 = 0 lines the
+    // routine's colours up with the pixels.
+    const uint32_t stride = image.rowBytes;
+    FilterChoice choice{kRgbKind};
+    choice.rowBytes = 3 + (stride % 3 == 2 ? stride + 1 : stride - stride % 3);
+    choice.green = stride % 3 == 0;
+    choice.regionStart = image.pixelOffset;
+    choice.regionLength = stride * image.rows;
+    choice.unit = stride;
+    return choice;
+}
+
 FilterChoice ChooseFilter(const uint8_t* data, size_t size, FilterMode mode,
                           uint32_t forcedChannels) {
     if (size < 64 || mode == FilterMode::Off) return {};
     if (mode == FilterMode::X86) return {kX86Kind, 0};
+    ImageLayout image;
+    SoundLayout sound;
+    const FilterChoice rgb = FindBitmapLayout(data, size, &image) ? RgbChoiceFor(image)
+                                                                   : FilterChoice{};
+    const FilterChoice audio =
+        FindWaveLayout(data, size, &sound) ? AudioChoiceFor(sound) : FilterChoice{};
+    // Taking each pixel's middle byte out of the other two helps where the colours move
+    // together and hurts where they do not: both are tried.
+    std::vector<FilterChoice> rgbForms;
+    if (rgb.kind != 0) rgbForms.push_back(rgb);
+    if (rgb.green) {
+        rgbForms.push_back(rgb);
+        rgbForms.back().green = false;
+    }
+    if (mode == FilterMode::Rgb)
+        return rgbForms.size() > 1 ? TrialChoice(data, size, rgbForms, true) : rgb;
+    if (mode == FilterMode::Audio) return audio;
     if (mode == FilterMode::Delta) {
         uint32_t channels = forcedChannels;
         if (channels == 0) channels = WaveFrameBytes(data, size);
@@ -156,11 +256,17 @@ FilterChoice ChooseFilter(const uint8_t* data, size_t size, FilterMode mode,
         return {kDeltaKind, channels == 0 ? 1 : channels};  // forced: used even without a gain
     }
     if (LooksLikeX86Executable(data, size)) return {kX86Kind, 0, true};
+    if (size < 4096) return {};
+    // Images and sounds: their predictor, delta over the same rows or frames, or nothing.
+    if (rgb.kind != 0) {
+        rgbForms.push_back(DeltaLike(rgb, 3));
+        return TrialChoice(data, size, rgbForms);
+    }
+    if (audio.kind != 0) return TrialChoice(data, size, {audio, DeltaLike(audio, audio.channels)});
     // Fixed-width records: a trial decides, with the format's own width tried first.
     uint32_t known = WaveFrameBytes(data, size);
     if (known == 0) known = BitmapPixelBytes(data, size);
-    if (size < 4096 || (known == 0 && LooksLikeText(data, std::min<size_t>(size, kTrialSample))))
-        return {};
+    if (known == 0 && LooksLikeText(data, std::min<size_t>(size, kTrialSample))) return {};
     const uint32_t channels = TrialDeltaChannels(data, size, known);
     return channels != 0 ? FilterChoice{kDeltaKind, channels} : FilterChoice{};
 }
@@ -209,25 +315,41 @@ bool ApplyFilter(std::vector<uint8_t>& data, const FilterChoice& choice,
     if (choice.kind == 0) return true;
     if (data.size() >= 0x7FFFFFFFu) return false;
     const uint32_t size = uint32_t(data.size());
+    const uint32_t start = std::min(choice.regionStart, size);
+    const uint32_t end = start + std::min(choice.regionLength, size - start);
     const bool x86 = choice.kind == kX86Kind || choice.kind == kX86CallKind;
+    const uint32_t unit = choice.unit != 0 ? choice.unit : x86 ? 1 : choice.channels;
+    if (unit == 0 || (choice.kind != kDeltaKind && choice.kind != kAudioKind &&
+                      choice.kind != kRgbKind && !x86))
+        return false;
     uint32_t limit = x86 ? kX86BlockLimit : kDeltaBlockLimit;
-    if (choice.kind == kDeltaKind)
-        limit -= limit % choice.channels;  // blocks keep the channel phase
+    limit -= limit % unit;  // blocks keep the channel phase, whole rows
+    if (limit == 0) return false;
     std::vector<uint8_t> planar;
-    for (uint32_t at = 0; at < size; at += limit) {
-        const uint32_t n = std::min(limit, size - at);
+    for (uint32_t at = start; at < end; at += limit) {
+        const uint32_t n = std::min(limit, end - at);
+        uint8_t* const block = data.data() + at;
         if (x86) {
             const uint32_t kind =
-                choice.perBlock ? X86KindForBlock(data.data() + at, n, at, size) : choice.kind;
+                choice.perBlock ? X86KindForBlock(block, n, at, size) : choice.kind;
             if (kind == 0) continue;
-            if (!ForwardX86(data.data() + at, n, at, kind == kX86Kind)) return false;
+            if (!ForwardX86(block, n, at, kind == kX86Kind)) return false;
             blocks->push_back(FilterBlock{at, n, kind, 0});
-        } else {
-            planar.resize(n);
-            ForwardDelta(data.data() + at, n, choice.channels, planar.data());
-            std::copy(planar.begin(), planar.end(), data.begin() + at);
-            blocks->push_back(FilterBlock{at, n, choice.kind, choice.channels});
+            continue;
         }
+        planar.resize(n);
+        FilterBlock filtered{at, n, choice.kind, choice.channels};
+        if (choice.kind == kRgbKind) {
+            filtered.r0 = choice.rowBytes;
+            filtered.r1 = choice.green ? 0 : n;
+            if (!ForwardRgb(block, n, choice.rowBytes, filtered.r1, planar.data())) return false;
+        } else if (choice.kind == kAudioKind) {
+            ForwardAudio(block, n, choice.channels, planar.data());
+        } else {
+            ForwardDelta(block, n, choice.channels, planar.data());
+        }
+        std::copy(planar.begin(), planar.end(), block);
+        blocks->push_back(filtered);
     }
     return true;
 }

@@ -131,10 +131,10 @@ private:
         f.startOffset = startOffset;
         f.explicitLength = isNew || s.filterLengths[number] != block.length;
         f.blockLength = block.length;
-        if (block.channels != 0) {
-            f.registerMask = 1;
-            f.registers[0] = block.channels;
-        }
+        // Registers left out start at 0.
+        f.registers[0] = block.r0;
+        f.registers[1] = block.r1;
+        f.registerMask = (block.r0 != 0 ? 1u : 0u) | (block.r1 != 0 ? 2u : 0u);
         s.lastFilter = number;
         s.filterLengths[number] = block.length;
         return EncodeFilterRecord(f);
