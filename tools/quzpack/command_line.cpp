@@ -115,7 +115,7 @@ void ParseAdd(ArgumentCursor& cursor, CommandLine& line) {
         } else if (StartsWith(arg, "--filter=")) {
             if (!ParseFilterMode(arg.substr(9), &line.filterMode, &line.filterChannels))
                 throw UsageError(
-                "--filter takes auto, off, x86, delta, delta:N (N = 1..32), rgb or audio");
+                    "--filter takes auto, off, x86, delta, delta:N (N = 1..32), rgb or audio");
         } else if (arg == "--verbose") {
             line.verbose = true;
         } else if (arg == "--stream" || StartsWith(arg, "--stream=")) {

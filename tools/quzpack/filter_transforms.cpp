@@ -125,8 +125,7 @@ FilterChoice TrialChoice(const uint8_t* data, size_t size, std::vector<FilterCho
 
 // The sound predictor for 8- and 16-bit PCM, one predictor per byte of a frame.
 FilterChoice AudioChoiceFor(const SoundLayout& sound) {
-    if ((sound.sampleBits != 8 && sound.sampleBits != 16) ||
-        sound.frameBytes > kMaxDeltaChannels)
+    if ((sound.sampleBits != 8 && sound.sampleBits != 16) || sound.frameBytes > kMaxDeltaChannels)
         return {};
     FilterChoice choice{kAudioKind, sound.frameBytes};
     choice.regionStart = sound.dataOffset;
@@ -233,8 +232,8 @@ FilterChoice ChooseFilter(const uint8_t* data, size_t size, FilterMode mode,
     if (mode == FilterMode::X86) return {kX86Kind, 0};
     ImageLayout image;
     SoundLayout sound;
-    const FilterChoice rgb = FindBitmapLayout(data, size, &image) ? RgbChoiceFor(image)
-                                                                   : FilterChoice{};
+    const FilterChoice rgb =
+        FindBitmapLayout(data, size, &image) ? RgbChoiceFor(image) : FilterChoice{};
     const FilterChoice audio =
         FindWaveLayout(data, size, &sound) ? AudioChoiceFor(sound) : FilterChoice{};
     // Taking each pixel's middle byte out of the other two helps where the colours move
@@ -319,8 +318,8 @@ bool ApplyFilter(std::vector<uint8_t>& data, const FilterChoice& choice,
     const uint32_t end = start + std::min(choice.regionLength, size - start);
     const bool x86 = choice.kind == kX86Kind || choice.kind == kX86CallKind;
     const uint32_t unit = choice.unit != 0 ? choice.unit : x86 ? 1 : choice.channels;
-    if (unit == 0 || (choice.kind != kDeltaKind && choice.kind != kAudioKind &&
-                      choice.kind != kRgbKind && !x86))
+    if (unit == 0 ||
+        (choice.kind != kDeltaKind && choice.kind != kAudioKind && choice.kind != kRgbKind && !x86))
         return false;
     uint32_t limit = x86 ? kX86BlockLimit : kDeltaBlockLimit;
     limit -= limit % unit;  // blocks keep the channel phase, whole rows

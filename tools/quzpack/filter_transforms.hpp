@@ -48,7 +48,7 @@ struct FilterBlock {
     uint32_t fileOffset;
     uint32_t length;
     uint32_t kind;
-    uint32_t r0;  // channels (ByteDelta, AudioPredict), row bytes + 3 (RgbImage)
+    uint32_t r0;      // channels (ByteDelta, AudioPredict), row bytes + 3 (RgbImage)
     uint32_t r1 = 0;  // RgbImage: green offset
 };
 

@@ -164,8 +164,7 @@ TEST(RgbPredictor, RowsTheRoutineCannotPredictAreRefused) {
     const Bytes block = Gradient(30, 4, 7);
     Bytes encoded(block.size());
     for (uint32_t rowBytes : {0u, 3u, 4u, 5u, 31u, 32u}) {
-        EXPECT_FALSE(ForwardRgb(block.data(), uint32_t(block.size()), rowBytes, 0,
-                                encoded.data()))
+        EXPECT_FALSE(ForwardRgb(block.data(), uint32_t(block.size()), rowBytes, 0, encoded.data()))
             << rowBytes;
     }
     Bytes zeros(kVmMemoryAllocation, 0), leftovers(kVmMemoryAllocation);
@@ -236,8 +235,9 @@ TEST(MediaLayout, BitmapsByTheirHeader) {
         size_t at;
         uint32_t value;  // 16-bit field when at is 26 or 28, else 32-bit
     } broken[] = {
-        {"compressed", 30, 1},   {"16 bits per pixel", 28, 16}, {"two planes", 26, 2},
-        {"no width", 18, 0},     {"short info header", 14, 12}, {"rows past the end", 22, 4},
+        {"compressed", 30, 1},           {"16 bits per pixel", 28, 16},
+        {"two planes", 26, 2},           {"no width", 18, 0},
+        {"short info header", 14, 12},   {"rows past the end", 22, 4},
         {"pixels past the end", 10, 60},
     };
     for (const auto& b : broken) {
