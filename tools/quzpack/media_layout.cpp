@@ -23,7 +23,7 @@ bool FindBitmapLayout(const uint8_t* data, size_t size, ImageLayout* layout) {
     if (infoSize < 40 || Get16(data + 26) != 1 || Get32(data + 30) != 0) return false;
     if ((bits != 24 && bits != 32) || width <= 0 || height == 0 || height == INT32_MIN)
         return false;
-    if (pixelOffset < 14 + infoSize) return false;
+    if (pixelOffset < uint64_t(14) + infoSize) return false;  // pixels after the headers
     const uint64_t rowBytes = (uint64_t(width) * bits + 31) / 32 * 4;
     const uint64_t rows = uint64_t(height < 0 ? -int64_t(height) : int64_t(height));
     if (uint64_t(pixelOffset) + rowBytes * rows > size) return false;
