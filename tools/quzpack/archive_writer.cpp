@@ -80,13 +80,22 @@ public:
                            encryptedProtection_ ? *encryptedProtection_ : plainProtection_);
         stream_ = &stream;
         if (options_.hasComment) WriteComment();
+        uint64_t total = 0;
+        for (const InputEntry& entry : scan_.entries) total += entry.isFolder ? 0 : entry.size;
+        if (options_.progress != nullptr) options_.progress->Start(total);
         for (const InputEntry& entry : scan_.entries) {
-            if (options_.verbose) std::cout << "  " << Utf16ToUtf8(entry.archiveName) << "\n";
+            currentName_ = Utf16ToUtf8(entry.archiveName);
+            if (options_.verbose) {
+                if (options_.progress != nullptr) options_.progress->Clear();
+                std::cout << "  " << currentName_ << std::endl;
+            }
             if (entry.isFolder)
                 WriteFolder(entry);
             else
                 WriteFile(entry);
             WriteAttachments(entry);
+            if (!entry.isFolder) bytesBefore_ += entry.size;
+            ReportProgress(0);
         }
         for (size_t i = 0; i < options_.attachments.size(); ++i) {
             if (!attachmentUsed_[i])
@@ -95,6 +104,7 @@ public:
                     (options_.attachments[i].security ? " for --acl" : " for --stream"));
         }
         stream.Close();
+        if (options_.progress != nullptr) options_.progress->Clear();
         summary_.volumes = volumes_.Commit();
         summary_.warnings.insert(summary_.warnings.begin(), scan_.warnings.begin(),
                                  scan_.warnings.end());
@@ -102,6 +112,12 @@ public:
     }
 
 private:
+    // inFile: bytes of the current file read or coded so far.
+    void ReportProgress(uint64_t inFile) {
+        if (options_.progress != nullptr)
+            options_.progress->Update(bytesBefore_ + inFile, currentName_);
+    }
+
     EntryHeaderFields BaseFields(const InputEntry& entry) {
         EntryHeaderFields fields;
         NameField name = BuildNameField(entry.archiveName, options_.nameForm);
@@ -211,6 +227,7 @@ private:
             crc = Crc32(crc, buffer.get(), static_cast<uint32_t>(got));
             head->Put(buffer.get(), got);
             done += got;
+            ReportProgress(done);
         }
         if (encryptor) encryptor->Finish();
         NoteSizeChange(entry, reader, done, buffer.get());
@@ -256,7 +273,8 @@ private:
 
     // The block's header and data (encrypted when a password is set), split into parts at
     // volume ends; the packed bytes written.
-    uint64_t WriteBlockData(EntryHeaderFields& fields, const Bytes& body, uint32_t crc, uint64_t size) {
+    uint64_t WriteBlockData(EntryHeaderFields& fields, const Bytes& body, uint32_t crc,
+                            uint64_t size) {
         const bool encrypt = !options_.password.empty() && !body.empty();
         const CipherKey* key = encrypt ? &FileKey(fields) : nullptr;
         PartWriter part(*stream_);
@@ -318,6 +336,8 @@ private:
         LzEncoderOptions lz;
         lz.level = options_.level;
         lz.filterBlocks = blocks.empty() ? nullptr : &blocks;
+        if (options_.progress != nullptr)
+            lz.progress = [this](uint64_t done) { ReportProgress(done); };
         const std::vector<uint8_t>& input = blocks.empty() ? data : filtered;
         filtered_ = !blocks.empty();
         return EncodeLz(input.data(), input.size(), lz, state);
@@ -407,6 +427,8 @@ private:
     bool filtered_ = false;  // the last file went through LZ after a filter
     BlockStream* stream_ = nullptr;
     PackSummary summary_;
+    std::string currentName_;   // the entry being written, for the progress line
+    uint64_t bytesBefore_ = 0;  // bytes of the files written before it
     std::vector<bool> attachmentUsed_;
 };
 

@@ -19,6 +19,7 @@
 #include "output_volumes.hpp"
 #include "service_attachments.hpp"
 #include "ppmd_encoder.hpp"
+#include "progress_line.hpp"
 
 struct PackOptions {
     UnicodeNameForm nameForm = UnicodeNameForm::Compact;
@@ -39,6 +40,7 @@ struct PackOptions {
     FilterMode filterMode = FilterMode::Auto;  // filters for compressed files
     uint32_t filterChannels = 0;               // delta channels when forced (0: chosen)
     bool allTimes = false;  // creation and last-access times too, where the system keeps them
+    ProgressLine* progress = nullptr;  // told the bytes read and coded; optional
 };
 
 struct PackSummary {

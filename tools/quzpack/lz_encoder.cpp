@@ -61,13 +61,15 @@ class FileEncoder {
 public:
     FileEncoder(LzEncoderState::Impl& state, const LevelParams& params, bool solid,
                 bool streamGoesOn, LzEncoderStats* stats,
-                const std::vector<FilterBlock>* filterBlocks)
+                const std::vector<FilterBlock>* filterBlocks,
+                const std::function<void(uint64_t)>& progress)
         : state_(state),
           params_(params),
           solid_(solid),
           streamGoesOn_(streamGoesOn),
           stats_(stats != nullptr ? *stats : ignored_),
-          filterBlocks_(filterBlocks) {}
+          filterBlocks_(filterBlocks),
+          progress_(progress) {}
 
     std::vector<uint8_t> Encode(const uint8_t* data, size_t size) {
         const uint32_t start = state_.finder.Append(data, size);
@@ -88,6 +90,7 @@ public:
             first = false;
             headerDue = true;
             pos = chunkEnd;
+            if (progress_) progress_(pos - start);
         } while (pos < end);
         return out_.Finish();
     }
@@ -243,6 +246,7 @@ private:
     LzEncoderStats ignored_;
     LzEncoderStats& stats_;
     const std::vector<FilterBlock>* filterBlocks_;
+    const std::function<void(uint64_t)>& progress_;
     size_t nextBlock_ = 0;
     std::vector<std::vector<uint8_t>> records_;
     BitWriter out_;
@@ -276,7 +280,7 @@ std::vector<uint8_t> EncodeLz(const uint8_t* data, size_t size, const LzEncoderO
         impl.started = true;
     }
     FileEncoder encoder(impl, params, solid, solidStateOrNull != nullptr, options.stats,
-                        options.filterBlocks);
+                        options.filterBlocks, options.progress);
     return encoder.Encode(data, size);
 }
 

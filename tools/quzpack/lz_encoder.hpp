@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -54,6 +55,8 @@ struct LzEncoderOptions {
     // in file order; each gets a filter record (code 257) right before the symbol that
     // covers its first byte. Filter programs are defined once per stream and reused.
     const std::vector<FilterBlock>* filterBlocks = nullptr;
+    // Told the input bytes coded so far after each block (a progress line); optional.
+    std::function<void(uint64_t)> progress;
 };
 
 class LzEncoderState {
