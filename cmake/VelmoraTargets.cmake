@@ -74,8 +74,13 @@ if(WIN32)
     target_link_libraries(quzpack_core PUBLIC shell32 bcrypt)
 endif()
 if(EXISTS ${PROJECT_SOURCE_DIR}/tools/quzpack/main.cpp)
-    add_executable(quzpack ${PROJECT_SOURCE_DIR}/tools/quzpack/main.cpp)
-    target_link_libraries(quzpack PRIVATE quzpack_core)
+    # t and x read archives with the module's own reader and decoders: the packer links the
+    # extraction layer (never setup or a front end) with its own user-interface operations
+    # (tools/quzpack/reader), which ask nothing and never run a program.
+    file(GLOB quzpack_reader CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/quzpack/reader/*.cpp)
+    add_executable(quzpack ${PROJECT_SOURCE_DIR}/tools/quzpack/main.cpp ${quzpack_reader})
+    target_include_directories(quzpack PRIVATE ${PROJECT_SOURCE_DIR}/tools)
+    target_link_libraries(quzpack PRIVATE quzpack_core velmora_extraction)
     if(WIN32)
         # Up to 4 GiB of address space on 64-bit Windows: the encoder holds a whole file.
         target_link_options(quzpack PRIVATE -Wl,--large-address-aware -Wl,--no-insert-timestamp -s)

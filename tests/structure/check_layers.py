@@ -2,7 +2,7 @@
 """Fails when a file under src/ or tools/quzpack/ breaks the layering of the tree.
 
 1. A file includes only headers of its own layer or of layers below it (the packer:
-   decompression and below, and its own).
+   extraction and below, and its own; never setup or a front end).
 2. Portable code (outside the platform folders) includes no operating-system header and
    no header of a platform folder.
 3. A platform folder includes no header of the other platform's folders.
@@ -19,9 +19,11 @@ LAYERS = ["foundation", "integrity", "archive", "decompression", "extraction", "
 # Resource scripts and ids belong to the Windows front end.
 EXTRA_RANK = {"resources": LAYERS.index("frontend")}
 
-# The packer (tools/quzpack) stands on the layers up to decompression.
+# The packer (tools/quzpack) is a tool above the module's layers: it stands on those up to
+# extraction, so that it tests and extracts archives with the module's own reader and
+# decoders. Setup (programs, shortcuts) and the front ends stay out of it.
 PACKER = "quzpack"
-PACKER_RANK = LAYERS.index("decompression")
+PACKER_RANK = LAYERS.index("extraction")
 
 WIN32_FOLDERS = {"win32", "win32_gui"}
 POSIX_FOLDERS = {"posix", "posix_console"}

@@ -26,7 +26,12 @@ CASES = [
     ("../tools/quzpack/scanner.cpp", "#include <dirent.h>\n", "portable code includes <dirent.h>"),
     ("../tools/quzpack/posix/files.cpp", "#include <dirent.h>\n", None),
     ("../tools/quzpack/posix/files.cpp", '#include "quzpack/win32/wide_text.hpp"\n', "win32 header"),
-    ("../tools/quzpack/writer.cpp", '#include "extraction/settings.hpp"\n', "of a layer above it"),
+    ("../tools/quzpack/reader/reader.cpp", '#include "extraction/extractor.hpp"\n', None),
+    ("../tools/quzpack/reader/reader.cpp", '#include "setup/run_sequence.hpp"\n', "of a layer above it"),
+    ("../tools/quzpack/reader/ui.cpp", '#include "frontend/ui_state.hpp"\n', "of a layer above it"),
+    ("../tools/quzpack/reader/ui.cpp", '#include "frontend/posix_console/console_ui.hpp"\n',
+     "of a layer above it"),
+    ("../tools/quzpack/reader/ui.cpp", '#include "resources/resource_ids.h"\n', "of a layer above it"),
 ]
 
 

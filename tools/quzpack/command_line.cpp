@@ -16,11 +16,22 @@ public:
     explicit ArgumentCursor(const std::vector<std::string>& args) : args_(args) {}
     bool Done() const { return index_ >= args_.size(); }
     const std::string& Next() { return args_[index_++]; }
-    // The value of an option: the rest of this argument, or the next argument.
-    std::string ValueOf(const std::string& option, size_t prefixLength) {
-        if (option.size() > prefixLength) return option.substr(prefixLength);
-        if (Done()) throw UsageError("option " + option + " needs a value");
-        return Next();
+
+    // An option that takes a value, in each of its spellings: "--name VALUE" and
+    // "--name=VALUE" for a long name, "-x VALUE" and "-xVALUE" for a short one. false
+    // when arg is not this option.
+    bool Value(const std::string& arg, const std::string& name, std::string& value) {
+        if (arg == name) {
+            if (Done()) throw UsageError("option " + name + " needs a value");
+            value = Next();
+            return true;
+        }
+        const bool isLong = name.size() > 2 && name[1] == '-';
+        const std::string prefix = isLong ? name + "=" : name;
+        if (arg.compare(0, prefix.size(), prefix) != 0) return false;
+        value = arg.substr(prefix.size());
+        if (value.empty()) throw UsageError("option " + name + " needs a value");
+        return true;
     }
 
 private:
@@ -29,6 +40,14 @@ private:
 };
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+bool IsPositional(const std::string& arg) { return arg.empty() || arg[0] != '-' || arg == "-"; }
+
+[[noreturn]] void PasswordOnCommandLine() {
+    throw UsageError(
+        "passwords are never taken from the command line; use -p (prompt) or "
+        "--password-env NAME");
+}
 
 // A decimal number of at most 3 digits, or -1.
 int SmallNumber(const std::string& text) {
@@ -57,12 +76,26 @@ void ParsePpmd(const std::string& arg, CommandLine& line) {
     line.ppmdMegabytes = uint32_t(megabytes);
 }
 
+CommentForm CommentFormNamed(const std::string& form) {
+    if (form == "auto") return CommentForm::Auto;
+    if (form == "narrow") return CommentForm::Narrow;
+    if (form == "utf16") return CommentForm::Utf16;
+    throw UsageError("--comment-form takes auto, narrow or utf16");
+}
+
+UnicodeNameForm NameFormNamed(const std::string& form) {
+    if (form == "compact") return UnicodeNameForm::Compact;
+    if (form == "utf8") return UnicodeNameForm::Utf8;
+    throw UsageError("--names takes compact or utf8");
+}
+
 void ParseAdd(ArgumentCursor& cursor, CommandLine& line) {
     std::vector<std::string> positional;
     bool optionsEnded = false;
     while (!cursor.Done()) {
         const std::string arg = cursor.Next();
-        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+        std::string value;
+        if (optionsEnded || IsPositional(arg)) {
             positional.push_back(arg);
         } else if (arg == "--") {
             optionsEnded = true;
@@ -78,52 +111,35 @@ void ParseAdd(ArgumentCursor& cursor, CommandLine& line) {
             line.encrypt = true;
             line.encryptHeaders = true;
         } else if (StartsWith(arg, "-p") || StartsWith(arg, "-hp")) {
-            throw UsageError(
-                "passwords are never taken from the command line; use -p (prompt) or "
-                "--password-env NAME");
-        } else if (arg == "--password-env" || StartsWith(arg, "--password-env=")) {
-            line.passwordEnv =
-                arg == "--password-env" ? cursor.ValueOf(arg, arg.size()) : arg.substr(15);
+            PasswordOnCommandLine();
+        } else if (cursor.Value(arg, "--password-env", value)) {
+            line.passwordEnv = value;
         } else if (arg == "--salt-per-file") {
             line.saltPerFile = true;
-        } else if (StartsWith(arg, "-v")) {
-            line.volumeSize = ParseSize(cursor.ValueOf(arg, 2));
+        } else if (cursor.Value(arg, "-v", value)) {
+            line.volumeSize = ParseSize(value);
         } else if (arg == "--old-names") {
             line.oldVolumeNames = true;
-        } else if (StartsWith(arg, "-z")) {
-            line.commentFile = cursor.ValueOf(arg, 2);
-        } else if (StartsWith(arg, "--comment-form=")) {
-            std::string form = arg.substr(15);
-            if (form == "auto")
-                line.commentForm = CommentForm::Auto;
-            else if (form == "narrow")
-                line.commentForm = CommentForm::Narrow;
-            else if (form == "utf16")
-                line.commentForm = CommentForm::Utf16;
-            else
-                throw UsageError("--comment-form takes auto, narrow or utf16");
-        } else if (StartsWith(arg, "--names=")) {
-            std::string form = arg.substr(8);
-            if (form == "compact")
-                line.nameForm = UnicodeNameForm::Compact;
-            else if (form == "utf8")
-                line.nameForm = UnicodeNameForm::Utf8;
-            else
-                throw UsageError("--names takes compact or utf8");
+        } else if (cursor.Value(arg, "-z", value)) {
+            line.commentFile = value;
+        } else if (cursor.Value(arg, "--comment-form", value)) {
+            line.commentForm = CommentFormNamed(value);
+        } else if (cursor.Value(arg, "--names", value)) {
+            line.nameForm = NameFormNamed(value);
         } else if (arg == "-f") {
             line.overwrite = true;
-        } else if (StartsWith(arg, "--filter=")) {
-            if (!ParseFilterMode(arg.substr(9), &line.filterMode, &line.filterChannels))
+        } else if (cursor.Value(arg, "--filter", value)) {
+            if (!ParseFilterMode(value, &line.filterMode, &line.filterChannels))
                 throw UsageError(
                     "--filter takes auto, off, x86, delta, delta:N (N = 1..32), rgb or audio");
         } else if (arg == "--verbose") {
             line.verbose = true;
-        } else if (arg == "--stream" || StartsWith(arg, "--stream=")) {
-            line.streams.push_back(arg == "--stream" ? cursor.ValueOf(arg, arg.size())
-                                                     : arg.substr(9));
-        } else if (arg == "--acl" || StartsWith(arg, "--acl=")) {
-            line.securityFiles.push_back(arg == "--acl" ? cursor.ValueOf(arg, arg.size())
-                                                        : arg.substr(6));
+        } else if (arg == "-q" || arg == "--quiet") {
+            line.quiet = true;
+        } else if (cursor.Value(arg, "--stream", value)) {
+            line.streams.push_back(value);
+        } else if (cursor.Value(arg, "--acl", value)) {
+            line.securityFiles.push_back(value);
         } else if (arg == "--all-times") {
             line.allTimes = true;
         } else {
@@ -144,54 +160,70 @@ void ParseSfx(ArgumentCursor& cursor, CommandLine& line) {
     bool optionsEnded = false;
     while (!cursor.Done()) {
         const std::string arg = cursor.Next();
-        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-")
+        std::string value;
+        if (optionsEnded || IsPositional(arg)) {
             positional.push_back(arg);
-        else if (arg == "--")
+        } else if (arg == "--") {
             optionsEnded = true;
-        else if (arg == "--module")
-            line.module = cursor.ValueOf(arg, arg.size());
-        else if (StartsWith(arg, "--module="))
-            line.module = arg.substr(9);
-        else if (StartsWith(arg, "-m")) {
+        } else if (cursor.Value(arg, "--module", value)) {
+            line.module = value;
+        } else if (cursor.Value(arg, "-m", value)) {
             // The old spelling, kept for build scripts; in quzpack a, -m0..-m5 are levels.
-            line.module = cursor.ValueOf(arg, 2);
+            line.module = value;
             line.notes.push_back("-m in quzpack sfx names the module; write --module " +
                                  line.module + " (in quzpack a, -m0..-m5 are compression levels)");
-        } else if (arg == "--admin")
+        } else if (arg == "--admin") {
             line.admin = true;
-        else if (arg == "-f")
+        } else if (arg == "-f") {
             line.overwrite = true;
-        else if (arg == "--lang" || StartsWith(arg, "--lang="))
-            line.languageTable = arg == "--lang" ? cursor.ValueOf(arg, arg.size()) : arg.substr(7);
-        else
+        } else if (cursor.Value(arg, "--lang", value)) {
+            line.languageTable = value;
+        } else {
             throw UsageError("unknown option " + arg);
+        }
     }
     if (positional.size() != 2) throw UsageError("quzpack sfx needs an archive and an output name");
     line.archive = positional[0];
     line.output = positional[1];
 }
 
-void ParseList(ArgumentCursor& cursor, CommandLine& line) {
+// l, t and x: an archive (and for x a destination), a password when needed.
+void ParseReading(ArgumentCursor& cursor, CommandLine& line, const std::string& command) {
     std::vector<std::string> positional;
+    bool optionsEnded = false;
+    const bool reads = command != "l";  // t and x run the module's reader
     while (!cursor.Done()) {
         const std::string arg = cursor.Next();
-        if (arg.empty() || arg[0] != '-' || arg == "-")
+        std::string value;
+        if (optionsEnded || IsPositional(arg)) {
             positional.push_back(arg);
-        else if (arg == "-p")
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "-p") {
             line.encrypt = true;
-        else if (StartsWith(arg, "-p"))
-            throw UsageError(
-                "passwords are never taken from the command line; use -p (prompt) or "
-                "--password-env NAME");
-        else if (arg == "--password-env" || StartsWith(arg, "--password-env=")) {
-            line.passwordEnv =
-                arg == "--password-env" ? cursor.ValueOf(arg, arg.size()) : arg.substr(15);
+        } else if (StartsWith(arg, "-p")) {
+            PasswordOnCommandLine();
+        } else if (cursor.Value(arg, "--password-env", value)) {
+            line.passwordEnv = value;
             line.encrypt = true;
-        } else
+        } else if (reads && (arg == "-q" || arg == "--quiet")) {
+            line.quiet = true;
+        } else if (command == "x" && arg == "-f") {
+            line.overwrite = true;
+        } else if (command == "x" && (arg == "-k" || arg == "--keep")) {
+            line.keepExisting = true;
+        } else {
             throw UsageError("unknown option " + arg);
+        }
     }
-    if (positional.size() != 1) throw UsageError("quzpack l needs one archive name");
+    if (line.overwrite && line.keepExisting) throw UsageError("-f and -k exclude each other");
+    const size_t most = command == "x" ? 2 : 1;
+    if (positional.empty() || positional.size() > most)
+        throw UsageError("quzpack " + command +
+                         (most == 2 ? " needs an archive name and may name a destination"
+                                    : " needs one archive name"));
     line.archive = positional[0];
+    if (positional.size() == 2) line.destination = positional[1];
 }
 
 }  // namespace
@@ -232,6 +264,10 @@ namespace {
 
 bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
 
+bool IsCommand(const std::string& name) {
+    return name == "a" || name == "sfx" || name == "l" || name == "t" || name == "x";
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -246,7 +282,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     // COMMAND --help, before anything else of the command is judged ("--" ends the options).
     for (const std::string& arg : rest) {
         if (arg == "--") break;
-        if (IsHelp(arg) && (command == "a" || command == "sfx" || command == "l")) {
+        if (IsHelp(arg) && IsCommand(command)) {
             line.kind = CommandKind::Help;
             line.helpFor = command;
             return line;
@@ -259,9 +295,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (command == "sfx") {
         line.kind = CommandKind::Sfx;
         ParseSfx(cursor, line);
-    } else if (command == "l") {
-        line.kind = CommandKind::List;
-        ParseList(cursor, line);
+    } else if (command == "l" || command == "t" || command == "x") {
+        line.kind = command == "l"   ? CommandKind::List
+                    : command == "t" ? CommandKind::Test
+                                     : CommandKind::Extract;
+        ParseReading(cursor, line, command);
     } else if (command == "lang-template") {
         line.kind = CommandKind::LangTemplate;
         if (!rest.empty()) throw UsageError("quzpack lang-template takes no arguments");
@@ -299,6 +337,7 @@ std::string UsageText(const std::string& command) {
         "      --names=compact|utf8  how names that are not plain ASCII carry Unicode\n"
         "      -f                replace existing output files\n"
         "      --verbose         list the entries as they are stored\n"
+        "      -q, --quiet       no progress line (it is drawn only on a terminal)\n"
         "      --stream ENTRY:NAME=FILE  FILE's content as the alternate data stream NAME of "
         "ENTRY\n"
         "      --acl ENTRY=FILE  FILE (a binary self-relative security descriptor) as ENTRY's "
@@ -311,7 +350,9 @@ std::string UsageText(const std::string& command) {
         "                        on every 24-bit BMP), audio (the sound predictor on every\n"
         "                        8/16-bit PCM WAV); rgb and audio leave other files alone\n"
         "      --all-times       also store creation and last-access times (where kept)\n"
-        "    FOLDER stores the folder and its tree; FOLDER/. stores only what is inside.\n";
+        "    FOLDER stores the folder and its tree; FOLDER/. stores only what is inside.\n"
+        "    Options with a value take it as --name VALUE or --name=VALUE (-v SIZE or -vSIZE);\n"
+        "    --ppmd's is optional and written --ppmd=ORDER[:MB]. -- ends the options.\n";
     const std::string sfx =
         "  quzpack sfx [--module MODULE] [--admin] [-f] ARCHIVE OUT   make a self-extractor\n"
         "      --module MODULE   the module (sfx.exe or the Linux sfx); also --module=MODULE;\n"
@@ -321,8 +362,26 @@ std::string UsageText(const std::string& command) {
         "      --lang TABLE      put a translation table in front of the archive\n";
     const std::string list =
         "  quzpack l [-p | --password-env NAME] ARCHIVE         list an archive\n";
+    const std::string reading =
+        "  quzpack t [-p | --password-env NAME] [-q] ARCHIVE    test every entry with the "
+        "module's reader\n"
+        "  quzpack x [-p | --password-env NAME] [-f | -k] [-q] ARCHIVE [DEST]\n"
+        "                                extract into DEST (default: here) with the module's "
+        "reader;\n"
+        "                                names never leave DEST\n"
+        "      -p                ask for the password on the terminal (else an encrypted\n"
+        "                        archive is refused)\n"
+        "      -f                replace existing files\n"
+        "      -k, --keep        keep existing files (without -f or -k an existing file\n"
+        "                        is an error and stays as it is)\n"
+        "      -q, --quiet       no per-file lines and no progress line\n"
+        "    t and x never run the setup programs of a script. They end with the module's\n"
+        "    exit codes: 0 success, 1 warning (nothing to extract), 2 fatal error,\n"
+        "    3 damaged data or a wrong password, 5 write error, 6 open error, 8 out of\n"
+        "    memory, 9 cannot create a file (also: one exists, without -f or -k), 255 stopped\n"
+        "    (no password given, Ctrl+C); 7 the command line was not understood\n";
     const std::string exits =
-        "exit codes:\n"
+        "exit codes (a, sfx, l):\n"
         "  0  success\n"
         "  1  done, with warnings (on standard error); l: the archive is damaged\n"
         "  2  failed: nothing was written (a partial output is removed)\n"
@@ -334,11 +393,13 @@ std::string UsageText(const std::string& command) {
         text += sfx;
     else if (command == "l")
         text += list;
+    else if (command == "t" || command == "x")
+        return text + reading;
     else
         text += add + sfx +
                 "  quzpack lang-template                          print a translation table to "
                 "fill in\n" +
-                list +
+                list + reading +
                 "  quzpack --version                                    the packer's version\n"
                 "  quzpack COMMAND --help                               one command's options\n";
     return text + exits;

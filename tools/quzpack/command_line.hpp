@@ -1,9 +1,15 @@
 #pragma once
 // The command line of quzpack:
 //   quzpack a [options] ARCHIVE FILES/FOLDERS...
-//   quzpack sfx [--module MODULE] [--admin] [-f] [--lang TABLE] ARCHIVE OUT   (-m MODULE: the old
-//   spelling) quzpack lang-template quzpack l [-p | --password-env NAME] ARCHIVE quzpack --version;
-//   quzpack --help;  quzpack COMMAND --help
+//   quzpack sfx [--module MODULE] [--admin] [-f] [--lang TABLE] ARCHIVE OUT
+//       (-m MODULE: the old spelling)
+//   quzpack lang-template
+//   quzpack l [-p | --password-env NAME] ARCHIVE
+//   quzpack t [-p | --password-env NAME] [-q] ARCHIVE
+//   quzpack x [-p | --password-env NAME] [-f | -k] [-q] ARCHIVE [DEST]
+//   quzpack --version;  quzpack --help;  quzpack COMMAND --help
+// An option with a value takes it as "--name VALUE" or "--name=VALUE" (long names) and as
+// "-x VALUE" or "-xVALUE" (short ones); --ppmd's value is optional and so only "--ppmd=...".
 // Passwords never come from the command line itself (other users can read it there).
 
 #include <cstdint>
@@ -20,7 +26,7 @@ public:
     explicit UsageError(const std::string& message) : PackError(message) {}
 };
 
-enum class CommandKind { Add, Sfx, List, LangTemplate, Help, Version };
+enum class CommandKind { Add, Sfx, List, LangTemplate, Help, Version, Test, Extract };
 
 struct CommandLine {
     CommandKind kind = CommandKind::Help;
@@ -51,12 +57,17 @@ struct CommandLine {
     FilterMode filterMode = FilterMode::Auto;  // --filter=auto|off|x86|delta[:N]
     uint32_t filterChannels = 0;
     bool allTimes = false;  // --all-times
+    bool quiet = false;     // -q, --quiet: no progress line (t and x: no per-file lines)
 
     // sfx
     std::string module;  // --module MODULE (or the old -m MODULE)
     bool admin = false;
     std::string output;
     std::string languageTable;  // --lang TABLE
+
+    // x (overwrite: -f)
+    std::string destination = ".";
+    bool keepExisting = false;  // -k, --keep: existing files stay, without an error
 };
 
 // Throws UsageError for a command line that cannot be understood.
@@ -65,6 +76,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);
 // "100", "64k", "10m", "2g" (powers of 1024). Throws UsageError.
 uint64_t ParseSize(const std::string& text);
 
-// The usage of one command ("a", "sfx", "l"), or of all of them, with the exit codes.
+// The usage of one command ("a", "sfx", "l", "t", "x"), or of all of them, with the exit codes.
 std::string UsageText(const std::string& command = "");
 std::string VersionText();

@@ -1,4 +1,4 @@
-// quzpack: writes QUZ archives, lists them and builds self-extractors.
+// quzpack: writes QUZ archives, lists, tests and extracts them, and builds self-extractors.
 
 #include <cstdint>
 #include <iostream>
@@ -14,6 +14,8 @@
 #include "pack_error.hpp"
 #include "packer_platform.hpp"
 #include "password_source.hpp"
+#include "progress_line.hpp"
+#include "quzpack/reader/module_reader.hpp"
 #include "sfx_builder.hpp"
 #include "translation_table.hpp"
 #include "volume_names.hpp"
@@ -54,6 +56,9 @@ int RunAdd(const CommandLine& line) {
         options.comment = LoadCommentFile(line.commentFile, line.commentForm);
     }
     options.attachments = LoadAttachments(line.streams, line.securityFiles);
+    ProgressLine progress(!line.quiet && packer_platform::OutputsAreTerminals(), stdout,
+                          packer_platform::TerminalColumns());
+    options.progress = &progress;
     std::vector<std::string> notes;
     if (line.encrypt) {
         options.password = ObtainPassword(line.passwordEnv, true);
@@ -138,6 +143,23 @@ int RunList(const CommandLine& line) {
     return listing.problems.empty() ? PackExit::Success : PackExit::Warning;
 }
 
+// t and x: the password only when asked for on the command line; without it an
+// encrypted archive is refused.
+int RunWithModule(const CommandLine& line) {
+    ReaderRequest request;
+    request.archive = line.archive;
+    request.destination = line.destination;
+    request.ui.quiet = line.quiet;
+    request.ui.testing = line.kind == CommandKind::Test;
+    request.ui.existing = line.overwrite      ? ExistingFiles::Replace
+                          : line.keepExisting ? ExistingFiles::Keep
+                                              : ExistingFiles::Refuse;
+    if (line.encrypt) request.password = ObtainPassword(line.passwordEnv, false);
+    const int code = request.ui.testing ? TestWithModule(request) : ExtractWithModule(request);
+    WipePassword(request.password);
+    return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -162,9 +184,13 @@ int main(int argc, char** argv) {
         case CommandKind::Version:
             std::cout << VersionText();
             return PackExit::Success;
+        case CommandKind::Test:
+        case CommandKind::Extract:
+            return RunWithModule(line);
         }
     } catch (const UsageError& error) {
-        std::cerr << "quzpack: " << error.what() << "\n" << UsageText();
+        // The usage of the command that was meant (all of them for an unknown one).
+        std::cerr << "quzpack: " << error.what() << "\n" << UsageText(args.empty() ? "" : args[0]);
         return PackExit::Usage;
     } catch (const PackError& error) {
         std::cerr << "quzpack: " << error.what() << "\n";

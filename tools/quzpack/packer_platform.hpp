@@ -111,6 +111,17 @@ struct LocalParts {
 };
 bool ToLocalParts(int64_t seconds, LocalParts& parts);
 
+// Both standard output and standard error are a terminal (or console): a progress line
+// redrawn in place may be shown there.
+bool OutputsAreTerminals();
+// The terminal's width in characters (80 when it cannot be told).
+int TerminalColumns();
+// A name from the module's reader (backslash separators, the module's narrow text) as the
+// user reads it on this system, in UTF-8.
+std::string ShownModuleName(const char* name);
+// The other way: a name from the command line (UTF-8) in the module's narrow text.
+std::string ModuleNameFromUtf8(const std::string& name);
+
 // Reads one line from the user's terminal or console without showing it.
 enum class PromptResult { Answered, NoTerminal, NoInput };
 PromptResult AskHidden(const std::string& prompt, std::string& line);

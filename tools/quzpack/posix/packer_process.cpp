@@ -1,5 +1,6 @@
 // The packer's process, clock, random source and password prompt on POSIX systems.
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/random.h>
 #include <termios.h>
 #include <unistd.h>
@@ -37,6 +38,24 @@ std::string ProgramFolder() {
 }
 
 const char* ModuleFileName() { return "sfx"; }
+
+bool OutputsAreTerminals() { return ::isatty(STDOUT_FILENO) != 0 && ::isatty(STDERR_FILENO) != 0; }
+
+int TerminalColumns() {
+    struct winsize size;
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col >= 20) return size.ws_col;
+    return 80;
+}
+
+// The module's names are UTF-8 here; only the separators are the module's own.
+std::string ShownModuleName(const char* name) {
+    std::string shown(name);
+    for (char& c : shown)
+        if (c == '\\') c = '/';
+    return shown;
+}
+
+std::string ModuleNameFromUtf8(const std::string& name) { return name; }
 
 bool FillRandom(uint8_t* data, size_t size) {
     size_t done = 0;

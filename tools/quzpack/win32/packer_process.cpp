@@ -78,6 +78,46 @@ std::string ProgramFolder() {
 
 const char* ModuleFileName() { return "sfx.exe"; }
 
+namespace {
+
+bool IsConsole(DWORD which) {
+    DWORD mode;
+    return GetConsoleMode(GetStdHandle(which), &mode) != 0;
+}
+
+}  // namespace
+
+bool OutputsAreTerminals() { return IsConsole(STD_OUTPUT_HANDLE) && IsConsole(STD_ERROR_HANDLE); }
+
+int TerminalColumns() {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info)) {
+        int columns = info.srWindow.Right - info.srWindow.Left + 1;
+        if (columns >= 20) return columns;
+    }
+    return 80;
+}
+
+// The module's narrow names are in the ANSI code page; the packer writes UTF-8.
+std::string ShownModuleName(const char* name) {
+    int length = MultiByteToWideChar(CP_ACP, 0, name, -1, nullptr, 0);
+    if (length <= 1) return std::string();
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, name, -1, &wide[0], length);
+    wide.resize(static_cast<size_t>(length - 1));
+    return Utf8FromWide(wide);
+}
+
+std::string ModuleNameFromUtf8(const std::string& name) {
+    const std::wstring wide = WideFromUtf8(name);
+    int length = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    if (length <= 1) return std::string();
+    std::string narrow(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, &narrow[0], length, nullptr, nullptr);
+    narrow.resize(static_cast<size_t>(length - 1));
+    return narrow;
+}
+
 bool FillRandom(uint8_t* data, size_t size) {
     return BCryptGenRandom(nullptr, data, static_cast<ULONG>(size),
                            BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0;
