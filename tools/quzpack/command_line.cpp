@@ -375,11 +375,19 @@ std::string UsageText(const std::string& command) {
         "      -k, --keep        keep existing files (without -f or -k an existing file\n"
         "                        is an error and stays as it is)\n"
         "      -q, --quiet       no per-file lines and no progress line\n"
-        "    t and x never run the setup programs of a script. They end with the module's\n"
-        "    exit codes: 0 success, 1 warning (nothing to extract), 2 fatal error,\n"
-        "    3 damaged data or a wrong password, 5 write error, 6 open error, 8 out of\n"
-        "    memory, 9 cannot create a file (also: one exists, without -f or -k), 255 stopped\n"
-        "    (no password given, Ctrl+C); 7 the command line was not understood\n";
+        "    t and x never run the programs of a script.\n";
+    const std::string readingExits =
+        "exit codes (t, x: the module's):\n"
+        "  0  success\n"
+        "  1  warning: nothing to test or extract\n"
+        "  2  fatal error (a damaged header, a file that is no archive)\n"
+        "  3  damaged data, or a wrong password\n"
+        "  5  write error\n"
+        "  6  the archive or a volume cannot be opened\n"
+        "  7  the command line was not understood\n"
+        "  8  out of memory\n"
+        "  9  a file or folder cannot be created (also: it exists, without -f or -k)\n"
+        "  255  stopped: no password given, or Ctrl+C\n";
     const std::string exits =
         "exit codes (a, sfx, l):\n"
         "  0  success\n"
@@ -394,7 +402,7 @@ std::string UsageText(const std::string& command) {
     else if (command == "l")
         text += list;
     else if (command == "t" || command == "x")
-        return text + reading;
+        return text + reading + readingExits;
     else
         text += add + sfx +
                 "  quzpack lang-template                          print a translation table to "
@@ -402,6 +410,7 @@ std::string UsageText(const std::string& command) {
                 list + reading +
                 "  quzpack --version                                    the packer's version\n"
                 "  quzpack COMMAND --help                               one command's options\n";
+    if (command != "a" && command != "sfx" && command != "l") return text + exits + readingExits;
     return text + exits;
 }
 

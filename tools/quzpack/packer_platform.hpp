@@ -122,6 +122,11 @@ std::string ShownModuleName(const char* name);
 // The other way: a name from the command line (UTF-8) in the module's narrow text.
 std::string ModuleNameFromUtf8(const std::string& name);
 
+// From now on Ctrl+C (and on POSIX a request to end: SIGTERM, SIGHUP) only sets a flag that
+// Interrupted() reports, so that a run can stop cleanly; a second one ends the process.
+void WatchInterrupt();
+bool Interrupted();
+
 // Reads one line from the user's terminal or console without showing it.
 enum class PromptResult { Answered, NoTerminal, NoInput };
 PromptResult AskHidden(const std::string& prompt, std::string& line);

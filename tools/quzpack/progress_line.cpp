@@ -83,17 +83,19 @@ void ProgressLine::Clear() {
 }
 
 std::string ProgressLine::Amount(uint64_t bytes) {
-    if (bytes < 1000) return std::to_string(bytes) + " B";
-    static const char* const kUnits[] = {"kB", "MB", "GB", "TB", "PB", "EB"};
-    // Tenths of the unit, rounded down so that 999.96 kB does not show as "1000.0 kB".
-    uint64_t unit = 1000;
-    int index = 0;
-    while (index < 5 && bytes / unit >= 1000) {
-        unit *= 1000;
-        ++index;
+    // The module's console writes amounts the same way: whole units and one decimal,
+    // rounded down, in powers of 1024.
+    static const char* const kUnits[] = {"B", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+    int unit = 0;
+    uint64_t whole = bytes;
+    uint64_t rest = 0;  // the remainder of the last division, below 1024
+    while (whole >= 1024 && unit < 6) {
+        rest = whole % 1024;
+        whole /= 1024;
+        ++unit;
     }
-    const uint64_t tenths = bytes / (unit / 10);
-    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " " + kUnits[index];
+    if (unit == 0) return std::to_string(whole) + " B";
+    return std::to_string(whole) + "." + std::to_string(rest * 10 / 1024) + " " + kUnits[unit];
 }
 
 std::string ProgressLine::Text(uint64_t done, uint64_t total, uint64_t bytesPerSecond,

@@ -1,7 +1,7 @@
 #pragma once
 // The progress of a long run on a terminal: one line, redrawn in place a few times a
 // second, with the share done, the bytes, the speed and the file at work:
-//    42%  12.6 MB of 30.0 MB  8.1 MB/s  docs/manual.pdf
+//    41%  12.5 MiB of 30.0 MiB  8.0 MiB/s  docs/manual.pdf
 // Nothing is drawn when the line is switched off (not a terminal, -q) or before the run
 // has taken a quarter of a second, so that short runs print only their result. Other
 // output on the same terminal calls Clear first.
@@ -36,7 +36,7 @@ public:
     // The line's text, cut to columns - 1 characters (the last column would wrap).
     static std::string Text(uint64_t done, uint64_t total, uint64_t bytesPerSecond,
                             const std::string& current, int columns);
-    // "0 B", "999 B", "1.5 kB", "12.6 MB", "3.0 GB" (powers of 1000).
+    // "0 B", "1023 B", "1.5 KiB", "12.5 MiB", "3.0 GiB", as the module's console writes them.
     static std::string Amount(uint64_t bytes);
 
 private:

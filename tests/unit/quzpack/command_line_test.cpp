@@ -1,6 +1,8 @@
 // quzpack's command line: sizes, options, and passwords that never come from it.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "quzpack/command_line.hpp"
 #include "quzpack/encryption.hpp"
 #include "quzpack/password_source.hpp"
@@ -104,6 +106,129 @@ TEST(PackerCommandLine, TheModuleOfSfx) {
     EXPECT_THROW(ParseCommandLine({"sfx", "--module"}), UsageError);
 }
 
+// Every option with a value takes it in both spellings: "--name VALUE" and "--name=VALUE"
+// (short ones: "-x VALUE" and "-xVALUE"), with the same result.
+TEST(PackerCommandLine, ValuesInBothForms) {
+    struct Case {
+        std::vector<std::string> before;  // the command and what it needs besides
+        std::string option;
+        std::string value;
+        std::vector<std::string> after;  // the positional arguments
+        std::function<std::string(const CommandLine&)> taken;
+    };
+    const std::vector<std::string> add = {"out.quz", "dir"};
+    const std::vector<std::string> sfx = {"a.quz", "o.exe"};
+    auto form = [](CommentForm f) { return f == CommentForm::Utf16 ? "utf16" : "other"; };
+    const Case cases[] = {
+        {{"a", "-p"},
+         "--password-env",
+         "PW",
+         add,
+         [](const CommandLine& l) { return l.passwordEnv; }},
+        {{"a"},
+         "-v",
+         "10m",
+         add,
+         [](const CommandLine& l) { return std::to_string(l.volumeSize >> 20) + "m"; }},
+        {{"a"}, "-z", "c.txt", add, [](const CommandLine& l) { return l.commentFile; }},
+        {{"a"},
+         "--comment-form",
+         "utf16",
+         add,
+         [&](const CommandLine& l) { return form(l.commentForm); }},
+        {{"a"},
+         "--names",
+         "utf8",
+         add,
+         [](const CommandLine& l) { return l.nameForm == UnicodeNameForm::Utf8 ? "utf8" : "?"; }},
+        {{"a"},
+         "--filter",
+         "delta:4",
+         add,
+         [](const CommandLine& l) { return "delta:" + std::to_string(l.filterChannels); }},
+        {{"a"}, "--stream", "e:s=f", add, [](const CommandLine& l) { return l.streams.at(0); }},
+        {{"a"}, "--acl", "e=f", add, [](const CommandLine& l) { return l.securityFiles.at(0); }},
+        {{"sfx"}, "--module", "m.exe", sfx, [](const CommandLine& l) { return l.module; }},
+        {{"sfx"}, "--lang", "t.txt", sfx, [](const CommandLine& l) { return l.languageTable; }},
+        {{"l"},
+         "--password-env",
+         "PW",
+         {"a.quz"},
+         [](const CommandLine& l) { return l.passwordEnv; }},
+        {{"t"},
+         "--password-env",
+         "PW",
+         {"a.quz"},
+         [](const CommandLine& l) { return l.passwordEnv; }},
+        {{"x"},
+         "--password-env",
+         "PW",
+         {"a.quz", "d"},
+         [](const CommandLine& l) { return l.passwordEnv; }},
+    };
+    for (const Case& c : cases) {
+        const bool isLong = c.option.compare(0, 2, "--") == 0;
+        std::vector<std::string> spaced = c.before;
+        spaced.push_back(c.option);
+        spaced.push_back(c.value);
+        spaced.insert(spaced.end(), c.after.begin(), c.after.end());
+        std::vector<std::string> joined = c.before;
+        joined.push_back(c.option + (isLong ? "=" : "") + c.value);
+        joined.insert(joined.end(), c.after.begin(), c.after.end());
+        for (const auto& args : {spaced, joined}) {
+            CommandLine line = ParseCommandLine(args);
+            EXPECT_EQ(c.value, c.taken(line))
+                << args[0] << " " << args[args.size() - c.after.size() - 1];
+            EXPECT_EQ(c.after[0], line.archive) << c.option;
+        }
+        // Without its value, or with an empty one, the option is refused.
+        std::vector<std::string> bare = c.before;
+        bare.push_back(c.option);
+        EXPECT_THROW(ParseCommandLine(bare), UsageError) << c.option;
+        if (isLong) {
+            std::vector<std::string> empty = c.before;
+            empty.push_back(c.option + "=");
+            empty.insert(empty.end(), c.after.begin(), c.after.end());
+            EXPECT_THROW(ParseCommandLine(empty), UsageError) << c.option;
+        }
+    }
+}
+
+// Unknown options are refused by every command; options of another command too.
+TEST(PackerCommandLine, UnknownOptions) {
+    const std::vector<std::vector<std::string>> lines = {
+        {"a", "--bogus", "out.quz", "dir"},
+        {"a", "-k", "out.quz", "dir"},
+        {"sfx", "--bogus", "a.quz", "o.exe"},
+        {"sfx", "-s", "a.quz", "o.exe"},
+        {"l", "-f", "a.quz"},
+        {"l", "-q", "a.quz"},
+        {"t", "-f", "a.quz"},
+        {"t", "--keep", "a.quz"},
+        {"x", "--bogus", "a.quz"},
+        {"x", "-f", "-k", "a.quz"},
+        {"x", "a.quz", "d", "e"},
+        {"t", "a.quz", "d"},
+    };
+    for (const auto& args : lines) EXPECT_THROW(ParseCommandLine(args), UsageError) << args[1];
+}
+
+TEST(PackerCommandLine, TestAndExtract) {
+    CommandLine test = ParseCommandLine({"t", "-q", "-p", "a.quz"});
+    EXPECT_EQ(CommandKind::Test, test.kind);
+    EXPECT_TRUE(test.quiet);
+    EXPECT_TRUE(test.encrypt);
+    EXPECT_EQ("a.quz", test.archive);
+    CommandLine here = ParseCommandLine({"x", "a.quz"});
+    EXPECT_EQ(CommandKind::Extract, here.kind);
+    EXPECT_EQ(".", here.destination);
+    CommandLine there = ParseCommandLine({"x", "-k", "--", "a.quz", "-dest"});
+    EXPECT_TRUE(there.keepExisting);
+    EXPECT_EQ("-dest", there.destination);
+    EXPECT_TRUE(ParseCommandLine({"x", "-f", "a.quz"}).overwrite);
+    EXPECT_TRUE(ParseCommandLine({"a", "--quiet", "o.quz", "d"}).quiet);
+}
+
 TEST(PackerCommandLine, HelpAndVersion) {
     struct Case {
         std::vector<std::string> args;
@@ -118,6 +243,8 @@ TEST(PackerCommandLine, HelpAndVersion) {
         {{"a", "-m3", "x.quz", "-h"}, CommandKind::Help, "a"},  // wherever it stands
         {{"sfx", "--help"}, CommandKind::Help, "sfx"},
         {{"l", "--help"}, CommandKind::Help, "l"},
+        {{"t", "--help"}, CommandKind::Help, "t"},
+        {{"x", "a.quz", "-h"}, CommandKind::Help, "x"},
     };
     for (const Case& c : cases) {
         CommandLine line = ParseCommandLine(c.args);
@@ -132,6 +259,8 @@ TEST(PackerCommandLine, HelpAndVersion) {
     EXPECT_NE(std::string::npos, UsageText("sfx").find("--module"));
     EXPECT_EQ(std::string::npos, UsageText("sfx").find("--salt-per-file"));
     EXPECT_NE(std::string::npos, UsageText("a").find("exit codes"));
+    EXPECT_NE(std::string::npos, UsageText("x").find("  3  damaged data"));
+    EXPECT_EQ(std::string::npos, UsageText("x").find("--salt-per-file"));
     EXPECT_NE(std::string::npos, VersionText().find("quzpack"));
 }
 

@@ -1,5 +1,6 @@
 // The packer's process, clock, random source and password prompt on POSIX systems.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/random.h>
 #include <termios.h>
@@ -56,6 +57,32 @@ std::string ShownModuleName(const char* name) {
 }
 
 std::string ModuleNameFromUtf8(const std::string& name) { return name; }
+
+namespace {
+
+volatile sig_atomic_t interrupted = 0;
+
+void OnInterrupt(int signalNumber) {
+    interrupted = 1;
+    ::signal(signalNumber, SIG_DFL);  // a second one ends the process at once
+}
+
+}  // namespace
+
+void WatchInterrupt() {
+    struct sigaction action = {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        // A signal ignored by whoever started the run (nohup) stays ignored.
+        struct sigaction previous = {};
+        if (::sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
+            continue;
+        ::sigaction(signalNumber, &action, nullptr);
+    }
+}
+
+bool Interrupted() { return interrupted != 0; }
 
 bool FillRandom(uint8_t* data, size_t size) {
     size_t done = 0;

@@ -44,6 +44,7 @@ void ShowError(const std::string& text) {
 void StartReaderUi(const ReaderUiSettings& chosen) {
     settings = chosen;
     uiState = UiState();
+    packer_platform::WatchInterrupt();
     const bool drawn = !settings.quiet && packer_platform::OutputsAreTerminals();
     progress.reset(new ProgressLine(drawn, stdout, packer_platform::TerminalColumns()));
     progress->Start(0);
@@ -114,9 +115,14 @@ void ShowProgress(int64_t total, int64_t done) {
     if (!progress) return;
     progress->SetTotal(total > 0 ? static_cast<uint64_t>(total) : 0);
     progress->Update(done > 0 ? static_cast<uint64_t>(done) : 0, currentName);
+    PumpMessages();
 }
 
-void PumpMessages() {}
+// Ctrl+C is the Cancel button of this run: the module then deletes the unfinished file.
+void PumpMessages() {
+    if (packer_platform::Interrupted() && uiState.cancelState == 0)
+        uiState.cancelState = kCancelByUser;
+}
 
 void FinishAfterFatal() {
     if (progress) progress->Clear();

@@ -108,6 +108,22 @@ std::string ShownModuleName(const char* name) {
     return Utf8FromWide(wide);
 }
 
+namespace {
+
+volatile LONG interrupted = 0;
+
+BOOL WINAPI OnConsoleControl(DWORD type) {
+    if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) return FALSE;
+    // The first one asks the run to stop; a second one ends the process as usual.
+    return InterlockedExchange(&interrupted, 1) == 0 ? TRUE : FALSE;
+}
+
+}  // namespace
+
+void WatchInterrupt() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
+
+bool Interrupted() { return interrupted != 0; }
+
 std::string ModuleNameFromUtf8(const std::string& name) {
     const std::wstring wide = WideFromUtf8(name);
     int length = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
