@@ -32,7 +32,7 @@ echo hello >tree/a.txt
 echo data >input.txt
 
 expect "no command" 7 "no command given" -- "$Q"
-expect "unknown command" 7 "unknown command" -- "$Q" x out.quz tree
+expect "unknown command" 7 "unknown command" -- "$Q" z out.quz tree
 expect "archive without inputs" 7 "needs an archive name" -- "$Q" a out.quz
 expect "password on the command line" 7 "never taken from the command line" -- "$Q" a -psecret out.quz tree
 expect "header password on the command line" 7 "never taken from the command line" -- "$Q" a -hpsecret out.quz tree

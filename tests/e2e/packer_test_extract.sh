@@ -95,7 +95,14 @@ status=0
 only_whole_files "$WORK/short" "a truncated archive"
 status=0
 "$QUZPACK" t "$TREE/text.txt" < /dev/null > "$WORK/log" 2>&1 || status=$?
-[ "$status" -ne 0 ] || fail "quzpack t passed a file that is no archive"
+[ "$status" -eq 1 ] || fail "quzpack t on a file that is no archive ended with $status"
+grep -q 'text.txt holds no entry (no archive, or an empty one)' "$WORK/log" || fail "quzpack t on a file that is no archive said nothing"
+
+# A missing archive: 6, and no destination made for it.
+status=0
+"$QUZPACK" x "$WORK/none.quz" "$WORK/none" < /dev/null > "$WORK/log" 2>&1 || status=$?
+[ "$status" -eq 6 ] || fail "quzpack x on a missing archive ended with $status"
+[ ! -e "$WORK/none" ] || fail "quzpack x made a destination for a missing archive"
 
 # A missing volume: no success, and the reader says which one.
 mkdir -p "$WORK/gap"

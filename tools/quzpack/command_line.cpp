@@ -379,8 +379,8 @@ std::string UsageText(const std::string& command) {
     const std::string readingExits =
         "exit codes (t, x: the module's):\n"
         "  0  success\n"
-        "  1  warning: nothing to test or extract\n"
-        "  2  fatal error (a damaged header, a file that is no archive)\n"
+        "  1  warning: nothing to test or extract (no archive, or an empty one)\n"
+        "  2  fatal error: the archive could not be read on\n"
         "  3  damaged data, or a wrong password\n"
         "  5  write error\n"
         "  6  the archive or a volume cannot be opened\n"

@@ -18,6 +18,11 @@ namespace {
 // One line after the run, as the module's console front end writes it: entries, bytes,
 // time, the destination, and what went wrong.
 void ShowSummary(const ReaderRequest& request, double seconds, int code) {
+    // The module says nothing when it finds no entry; a user of the packer is told.
+    if (code == static_cast<int>(ExitCode::Warning) && uiState.errorCount == 0 &&
+        g_extractionTotals.files == 0 && g_extractionTotals.folders == 0)
+        std::fprintf(stderr, "quzpack: %s holds no entry (no archive, or an empty one)\n",
+                     TerminalSafe(request.archive).c_str());
     if (request.ui.quiet) return;
     char time[32];
     std::snprintf(time, sizeof(time), "%.1f", seconds);
@@ -67,6 +72,11 @@ int TestWithModule(const ReaderRequest& request) {
 
 int ExtractWithModule(const ReaderRequest& request) {
     const std::string archive = FullModuleName(request.archive);
+    // No destination is made for an archive that is not there.
+    if (!FileExists(archive.c_str(), nullptr)) {
+        std::fprintf(stderr, "quzpack: cannot open %s\n", TerminalSafe(request.archive).c_str());
+        return static_cast<int>(ExitCode::OpenError);
+    }
     // The destination as the module takes a chosen one: its folders made, then entered.
     char destination[kNameBufferSize];
     std::string given = packer_platform::ModuleNameFromUtf8(request.destination);
