@@ -3,6 +3,7 @@
 #include "archive/archive_file.hpp"
 #include "extraction/extractor.hpp"
 #include "extraction/settings.hpp"
+#include "foundation/console_texts.hpp"
 #include "foundation/error_reporter.hpp"
 #include "foundation/memory.hpp"
 #include "foundation/strings.hpp"
@@ -31,9 +32,7 @@ void MethodText(uint8_t method, char* out, size_t size) {
 
 }  // namespace
 
-void LogListingHeading() {
-    LogText("        Size       Packed  Modified             Attr   Method   Name");
-}
+void LogListingHeading() { LogText(ConsoleText(ConsoleListingHeading)); }
 
 void LogListedEntry(const EntryHeader& header, bool folder, uint64_t packedParts) {
     char attributes[8];
@@ -57,8 +56,12 @@ void LogListedEntry(const EntryHeader& header, bool folder, uint64_t packedParts
 
 void LogListingTotals() {
     char line[FormatLimit];
-    FormatN(line, sizeof(line), "%12I64u %12I64u  %u files, %u folders", g_extractionTotals.bytes,
-            g_extractionTotals.packedBytes, g_extractionTotals.files, g_extractionTotals.folders);
+    int length = FormatN(line, sizeof(line), "%12I64u %12I64u  ", g_extractionTotals.bytes,
+                         g_extractionTotals.packedBytes);
+    if (length < 0) return;
+    FormatN(line + length, sizeof(line) - static_cast<size_t>(length),
+            ConsoleText(ConsoleListingTotals), g_extractionTotals.files,
+            g_extractionTotals.folders);
     LogText(line);
 }
 

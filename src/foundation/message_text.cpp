@@ -102,13 +102,33 @@ void Translate(const char* source, char* out, uint32_t outSize, const char* cont
     CopyCut(source, static_cast<uint32_t>(StrLen(source)), out, outSize);
 }
 
-const char* MessageText(uint32_t id) {
+namespace {
+
+char* NextSlot() {
     slotCounter = (slotCounter + 1) % SlotCount;
-    char* slot = messageSlots[slotCounter];
-    slot[0] = 0;
-    LoadMessageSource(id, slot, MessageSlotSize);
+    return messageSlots[slotCounter];
+}
+
+// Messages are format strings: a translation whose conversions differ from the
+// original's is not taken.
+const char* TranslateSlot(char* slot, char category) {
     char translated[MessageSlotSize];
-    Translate(slot, translated, MessageSlotSize, nullptr, 's');
+    Translate(slot, translated, MessageSlotSize, nullptr, category);
     if (SameConversions(slot, translated)) StrCopyBounded(slot, translated, MessageSlotSize);
     return slot;
+}
+
+}  // namespace
+
+const char* TranslatedText(const char* source, char category) {
+    char* slot = NextSlot();
+    StrCopyBounded(slot, source, MessageSlotSize);
+    return TranslateSlot(slot, category);
+}
+
+const char* MessageText(uint32_t id) {
+    char* slot = NextSlot();
+    slot[0] = 0;
+    LoadMessageSource(id, slot, MessageSlotSize);
+    return TranslateSlot(slot, 's');
 }

@@ -79,6 +79,10 @@ void TranslationKey(const char* text, const char* context, char category, char* 
 // result stays valid until eight further calls. Missing ids give the empty text.
 const char* MessageText(uint32_t id);
 
+// source translated with category and no context, in the next of the same eight slots;
+// a translation whose printf conversions differ from the source's is not taken.
+const char* TranslatedText(const char* source, char category);
+
 // Platform half: the string-table text of id into buffer (size bytes, always
 // terminated); empty when the id has no text.
 void LoadMessageSource(uint32_t id, char* buffer, uint32_t size);

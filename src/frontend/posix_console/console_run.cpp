@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "extraction/settings.hpp"
+#include "foundation/console_texts.hpp"
 #include "foundation/file_system.hpp"
 #include "foundation/memory.hpp"
 #include "foundation/paths.hpp"
@@ -47,7 +48,7 @@ bool AskOnConsole(void*, const char* question, const char* caption) {
         WriteRaw(STDERR_FILENO, "\n");
     }
     WriteRaw(STDERR_FILENO, question);
-    WriteRaw(STDERR_FILENO, " [y/N] ");
+    WriteRaw(STDERR_FILENO, ConsoleText(ConsoleYesNo));
     return ReadYes();
 }
 
@@ -82,9 +83,7 @@ void ShowPaged(const char* text) {
         if (++lines == pageLines && *p != 0) {
             lines = 0;
             char answer[16];
-            if (!ConsoleAsk("-- more: Enter for the next page, q to stop reading -- ", answer,
-                            sizeof(answer)))
-                return;
+            if (!ConsoleAsk(ConsoleText(ConsolePagerMore), answer, sizeof(answer))) return;
             if (answer[0] == 'q' || answer[0] == 'Q') return;
         }
     }
@@ -106,8 +105,11 @@ bool AcceptLicense(void* context) {
     }
     MemFree(sfxSettings.licenseText);
     sfxSettings.licenseText = nullptr;
-    return AskOnConsole(nullptr, "Do you accept the license?",
-                        record.caption[0] != 0 ? record.caption : "License");
+    // Both texts are taken before either is used: each takes one of eight slots.
+    const char* question = ConsoleText(ConsoleAcceptLicense);
+    return AskOnConsole(
+        nullptr, question,
+        record.caption[0] != 0 ? record.caption : ConsoleText(ConsoleLicenseCaption));
 }
 
 void ReportFolderNotAccessible(void*, const char* text) { LogError("%s", text); }
@@ -123,18 +125,18 @@ void ShowTitle(void*, const char* title) { ConsoleHeading(title); }
 
 struct ReviewLine {
     ScriptCommand command;
-    const char* what;
+    ConsoleTextId what;
 };
 
 const ReviewLine kReviewed[] = {
-    {ScriptCommand::Presetup, "run before extracting"},
-    {ScriptCommand::Delete, "delete in the destination"},
-    {ScriptCommand::Shortcut, "make a shortcut"},
-    {ScriptCommand::Setup, "run after extracting"},
+    {ScriptCommand::Presetup, ConsoleRunBefore},
+    {ScriptCommand::Delete, ConsoleDeleteInDestination},
+    {ScriptCommand::Shortcut, ConsoleMakeShortcut},
+    {ScriptCommand::Setup, ConsoleRunAfter},
 };
 
 struct ReviewWriter {
-    const char* what;
+    ConsoleTextId what;
     bool asLog;  // through the log (--noexec) instead of the terminal
     int32_t count;
 };
@@ -143,7 +145,7 @@ void WriteReviewed(void* context, const char* value) {
     ReviewWriter& writer = *static_cast<ReviewWriter*>(context);
     ++writer.count;
     char line[FormatLimit];
-    FormatN(line, sizeof(line), "  %s: %s", writer.what, value);
+    FormatN(line, sizeof(line), "  %s: %s", ConsoleText(writer.what), value);
     if (writer.asLog) {
         LogText(line);
     } else {
@@ -197,7 +199,7 @@ bool ChooseDestination(ConsoleRun& run, char* destination, size_t size) {
         ShowHeadingOnce(run);
         char shown[kNameBufferSize];
         ShownDestination(chosen, shown, sizeof(shown));
-        ConsoleWrite("Destination: ");
+        ConsoleWrite(ConsoleText(ConsoleDestination));
         ConsoleWrite(shown);
         ConsoleWrite("\n");
         if (!sfxSettings.extractOnly) {
@@ -209,8 +211,7 @@ bool ChooseDestination(ConsoleRun& run, char* destination, size_t size) {
     }
     if (ask) {
         char answer[kNameBufferSize];
-        if (!ConsoleAsk("Press Enter to install there, type another folder, or q to quit: ", answer,
-                        sizeof(answer)) ||
+        if (!ConsoleAsk(ConsoleText(ConsoleDestinationChoice), answer, sizeof(answer)) ||
             ((answer[0] == 'q' || answer[0] == 'Q') && answer[1] == 0)) {
             uiState.cancelState = kCancelByUser;
             return false;
@@ -222,12 +223,12 @@ bool ChooseDestination(ConsoleRun& run, char* destination, size_t size) {
 }
 
 void LogLeftOut() {
-    LogText("--noexec: only the files are extracted; these script lines are not carried out:");
+    LogText(ConsoleText(ConsoleNoexecLeftOut));
     int32_t count = 0;
     for (const ReviewLine& line : kReviewed) {
         ReviewWriter writer = {line.what, true, 0};
         ForEachScriptValue(sfxSettings.scriptText, line.command, WriteReviewed, &writer);
         count += writer.count;
     }
-    if (count == 0) LogText("  (none)");
+    if (count == 0) LogText(ConsoleText(ConsoleNoneLeftOut));
 }

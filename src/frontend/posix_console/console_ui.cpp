@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "extraction/settings.hpp"
+#include "foundation/console_texts.hpp"
 #include "foundation/date_time.hpp"
 #include "foundation/strings.hpp"
 #include "integrity/secure_wipe.hpp"
@@ -204,7 +205,7 @@ bool FileStatus(const char* name, bool skipped) {
     StrCopyBounded(currentName, name != nullptr ? name : "", sizeof(currentName));
     if (!quiet) {
         if (checking && !skipped)
-            LogLine("Testing %s", currentName);
+            LogLine(ConsoleText(ConsoleTesting), currentName);
         else
             LogLine(MessageText(skipped ? MsgSkipping : MsgExtracting), currentName);
     }
@@ -235,7 +236,7 @@ void ShowProgress(int64_t total, int64_t done) {
             FormatByteAmount(speed, speedText, sizeof(speedText));
             char line[FormatLimit];
             int length =
-                FormatN(line, sizeof(line), "%3d%%  %s of %s  %s/s  %s",
+                FormatN(line, sizeof(line), ConsoleText(ConsoleProgress),
                         ProgressPercent(total, done), doneText, totalText, speedText, currentName);
             int32_t columns = TerminalColumns() - 1;  // the last column would wrap the line
             if (length > columns) line[columns] = 0;
@@ -290,19 +291,20 @@ void ShowConsoleSummary(const char* destination, const char* problem) {
     char bytes[32];
     FormatByteAmount(g_extractionTotals.bytes, bytes, sizeof(bytes));
     char line[FormatLimit * 2];
-    int length = FormatN(line, sizeof(line), "%s %u files, %u folders, %s in %d.%d s",
-                         checking ? "Tested" : "Extracted", g_extractionTotals.files,
-                         g_extractionTotals.folders, bytes, static_cast<int32_t>(elapsed / 1000),
-                         static_cast<int32_t>(elapsed % 1000 / 100));
+    int length = FormatN(
+        line, sizeof(line), ConsoleText(checking ? ConsoleTestedSummary : ConsoleExtractedSummary),
+        g_extractionTotals.files, g_extractionTotals.folders, bytes,
+        static_cast<int32_t>(elapsed / 1000), static_cast<int32_t>(elapsed % 1000 / 100));
     if (destination != nullptr && destination[0] != 0 && length > 0)
-        length += FormatN(line + length, sizeof(line) - static_cast<size_t>(length), " into %s",
-                          destination);
+        length += FormatN(line + length, sizeof(line) - static_cast<size_t>(length),
+                          ConsoleText(ConsoleSummaryInto), destination);
     if (length > 0) {
         if (uiState.errorCount > 0 && problem != nullptr)
-            FormatN(line + length, sizeof(line) - static_cast<size_t>(length), "; %d errors: %s",
-                    uiState.errorCount, problem);
+            FormatN(line + length, sizeof(line) - static_cast<size_t>(length),
+                    ConsoleText(ConsoleSummaryErrors), uiState.errorCount, problem);
         else if (uiState.cancelState != 0)
-            FormatN(line + length, sizeof(line) - static_cast<size_t>(length), "; cancelled");
+            FormatN(line + length, sizeof(line) - static_cast<size_t>(length), "%s",
+                    ConsoleText(ConsoleSummaryCancelled));
     }
     if (uiState.errorCount > 0 || uiState.cancelState != 0) {
         ShowErrorLine(line);
@@ -322,10 +324,10 @@ void FinishAfterFatal() {
 bool AskPassword(int32_t kind, const char* name, char* out, int32_t size) {
     if (TakeKeptPassword(out, size)) return true;
     char question[FormatLimit];
-    FormatShownN(question, sizeof(question),
-                 kind == kPasswordForHeaders ? "Enter the password for the archive %s: "
-                                             : "Enter the password for %s: ",
-                 name != nullptr ? name : "");
+    FormatShownN(
+        question, sizeof(question),
+        ConsoleText(kind == kPasswordForHeaders ? ConsoleArchivePassword : ConsoleFilePassword),
+        name != nullptr ? name : "");
     char entered[kPasswordBufferSize];
     bool answered = Ask(question, entered, sizeof(entered), true);
     bool accepted = false;
@@ -339,9 +341,8 @@ bool AskPassword(int32_t kind, const char* name, char* out, int32_t size) {
 
 int32_t AskNextVolume(char* name) {
     char question[FormatLimit];
-    FormatShownN(question, sizeof(question),
-                 "%s: %s\nPress Enter to try again, type another name, or q to give up: ",
-                 MessageText(MsgVolumeAbsent), name);
+    FormatShownN(question, sizeof(question), "%s: %s\n%s", MessageText(MsgVolumeAbsent), name,
+                 ConsoleText(ConsoleNextVolumeChoice));
     char answer[kNameBufferSize];
     if (!Ask(question, answer, sizeof(answer))) return 0;
     if (answer[0] == 0) return 1;
@@ -354,11 +355,12 @@ void AskReplace(char* answer, char* name, uint32_t size, uint32_t dosTime) {
     if (ReplaceDecidedBySettings(answer, name)) return;
     DateTime time = DateTimeFromDos(dosTime);
     char question[FormatLimit * 2];
-    FormatShownN(question, sizeof(question),
-                 "%s exists. Replace it with the file of %u %s, %s %04d-%02d-%02d %02d:%02d:%02d?\n"
-                 "[y]es, [n]o, [a]ll, non[e], [r]ename, [c]ancel: ",
-                 name, size, MessageText(MsgBytes), MessageText(MsgModifiedOn), time.year,
-                 time.month, time.day, time.hour, time.minute, time.second);
+    int length = FormatShownN(question, sizeof(question), ConsoleText(ConsoleReplaceQuestion), name,
+                              size, MessageText(MsgBytes), MessageText(MsgModifiedOn), time.year,
+                              time.month, time.day, time.hour, time.minute, time.second);
+    if (length > 0)
+        StrCopyBounded(question + length, ConsoleText(ConsoleReplaceChoice),
+                       sizeof(question) - static_cast<size_t>(length));
     for (;;) {
         char line[kNameBufferSize];
         if (!Ask(question, line, sizeof(line))) {
@@ -385,7 +387,7 @@ void AskReplace(char* answer, char* name, uint32_t size, uint32_t dosTime) {
             return;
         case 'r': {
             char newName[kNameBufferSize];
-            if (!Ask("New name: ", newName, sizeof(newName))) {
+            if (!Ask(ConsoleText(ConsoleNewName), newName, sizeof(newName))) {
                 SetReplaceAnswer(answer, kReplaceCancel, name);
                 return;
             }
@@ -402,9 +404,8 @@ void AskReplace(char* answer, char* name, uint32_t size, uint32_t dosTime) {
 
 bool AskRetryCancel(const char* text, const char* caption) {
     char question[FormatLimit * 2];
-    FormatN(question, sizeof(question),
-            "%s: %s\n[r]etry or [c]ancel: ", caption != nullptr ? caption : "",
-            text != nullptr ? text : "");
+    FormatN(question, sizeof(question), "%s: %s\n%s", caption != nullptr ? caption : "",
+            text != nullptr ? text : "", ConsoleText(ConsoleRetryChoice));
     for (;;) {
         char line[64];
         if (!Ask(question, line, sizeof(line))) return false;

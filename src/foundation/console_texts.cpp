@@ -1,0 +1,68 @@
+#include "foundation/console_texts.hpp"
+
+#include "foundation/message_text.hpp"
+
+const char* const consoleTexts[ConsoleTextCount] = {
+    "Testing %s",
+    "%3d%%  %s of %s  %s/s  %s",
+    "Extracted %u files, %u folders, %s in %d.%d s",
+    "Tested %u files, %u folders, %s in %d.%d s",
+    " into %s",
+    "; %d errors: %s",
+    "; cancelled",
+    "Enter the password for the archive %s: ",
+    "Enter the password for %s: ",
+    "Press Enter to try again, type another name, or q to give up: ",
+    "%s exists. Replace it with the file of %u %s, %s %04d-%02d-%02d %02d:%02d:%02d?\n",
+    "[y]es, [n]o, [a]ll, non[e], [r]ename, [c]ancel: ",
+    "New name: ",
+    "[r]etry or [c]ancel: ",
+    " [y/N] ",
+    "-- more: Enter for the next page, q to stop reading -- ",
+    "Do you accept the license?",
+    "License",
+    "run before extracting",
+    "delete in the destination",
+    "make a shortcut",
+    "run after extracting",
+    "Destination: ",
+    "Press Enter to install there, type another folder, or q to quit: ",
+    "--noexec: only the files are extracted; these script lines are not carried out:",
+    "  (none)",
+    "        Size       Packed  Modified             Attr   Method   Name",
+    "%u files, %u folders",
+};
+
+const char* const consoleTextNotes[ConsoleTextCount] = {
+    nullptr,
+    "percent, bytes done, bytes in all, speed, the entry at work",
+    "files, folders, bytes, seconds and tenths",
+    "files, folders, bytes, seconds and tenths",
+    nullptr,
+    "number of errors, the problem",
+    nullptr,
+    nullptr,
+    nullptr,
+    "the user types q; keep the letter",
+    "name, size, the word \"bytes\", the words \"modified on\", date and time",
+    "the user types the letters in brackets; keep them",
+    nullptr,
+    "the user types r or c; keep the letters",
+    "the user types y for yes; keep the letters",
+    "the user types q; keep the letter",
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    "the user types q; keep the letter",
+    "--noexec is the option's name; keep it",
+    nullptr,
+    "column headings over numbers 12 wide, a date 19 wide, attributes 5 and the method 7; "
+    "keep each heading's right edge (Size, Packed) or left edge (the others)",
+    nullptr,
+};
+
+const char* ConsoleText(ConsoleTextId id) { return TranslatedText(consoleTexts[id], 'c'); }
