@@ -63,6 +63,15 @@ list(FILTER quzpack_sources EXCLUDE REGEX ".*/main\\.cpp$")
 if(NOT quzpack_sources)
     set(quzpack_sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
 endif()
+# The shipped translation tables, compiled in (tools/quzpack/shipped_translations.hpp).
+file(GLOB shipped_tables CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/translations/*.txt)
+set(shipped_source ${CMAKE_BINARY_DIR}/generated/shipped_translations.cpp)
+add_custom_command(OUTPUT ${shipped_source}
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DOUTPUT=${shipped_source}
+            -P ${PROJECT_SOURCE_DIR}/cmake/EmbedTranslations.cmake
+    DEPENDS ${shipped_tables} ${PROJECT_SOURCE_DIR}/cmake/EmbedTranslations.cmake
+    COMMENT "Building the shipped translation tables into the packer")
+list(APPEND quzpack_sources ${shipped_source})
 add_library(quzpack_core STATIC ${quzpack_sources})
 target_include_directories(quzpack_core PUBLIC ${PROJECT_SOURCE_DIR}/tools ${PROJECT_SOURCE_DIR}/src)
 # The packer shares the format's pure rules with the module (CRC-32, key derivation,

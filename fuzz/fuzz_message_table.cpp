@@ -44,8 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (uint32_t outSize : {1u, 8u, 256u}) {
             std::vector<char> out(outSize);
             Translate(slot.source.c_str(), out.data(), outSize,
-                      slot.context.empty() ? nullptr : slot.context.c_str(),
-                      slot.context.empty() ? 's' : '$');
+                      slot.context.empty() ? nullptr : slot.context.c_str(), slot.category);
             Check(std::memchr(out.data(), 0, outSize) != nullptr, "translation terminated");
         }
     }

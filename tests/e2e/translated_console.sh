@@ -1,7 +1,9 @@
 #!/bin/sh
 # The native module finds a translation table in its own file, the same way the Windows
 # module does, and shows its messages translated on a terminal (UTF-8 text). The same
-# self-extractor without a table shows its own English texts.
+# self-extractor without a table shows its own English texts. With the German table
+# shipped with the packer every question, the licence pager, the review of the script's
+# lines and the summary are German too.
 set -eu
 . "$(dirname "$0")/lib/common.sh" "$1"
 # A table must lie within the first 523,264 bytes: the sanitized module alone is larger.
@@ -58,4 +60,62 @@ grep -q 'Extracting' "$WORK/log" && fail "an untranslated line"
 [ "$(cat "$WORK/out/datei.txt")" = payload ] || fail "datei.txt was not extracted"
 run "$WORK/plain.run"
 grep -q 'Extracting datei.txt' "$WORK/log" || fail "the module without a table does not show its own English text"
+
+# ---- the shipped German table: the console's own questions and words
+{
+    printf 'Title=Demo\nPath=.\\ziel\nDelete=*.bak\nLicense=Lizenz\n{\n'
+    i=1
+    while [ $i -le 30 ]; do printf 'Zeile %d der Lizenz\n' $i; i=$((i + 1)); done
+    printf '}\n'
+} > "$WORK/script.txt"
+"$QUZPACK" a -f -m0 -z"$WORK/script.txt" "$WORK/script.quz" "$WORK/tree/." > /dev/null
+"$QUZPACK" sfx -f --module "$MODULE" --lang de "$WORK/script.quz" "$WORK/shipped.run" > "$WORK/pack.out" 2>&1 ||
+    fail "quzpack sfx --lang de: $(cat "$WORK/pack.out")"
+if grep -qv '^wrote ' "$WORK/pack.out"; then fail "warnings for the shipped table: $(cat "$WORK/pack.out")"; fi
+rm -rf "$WORK/out" && mkdir -p "$WORK/out/ziel" && cd "$WORK/out"
+printf 'alt\n' > ziel/datei.txt
+: > ziel/alt.bak
+# Each answer is typed once its German question has appeared, in this order.
+/usr/bin/python3 - "$WORK/shipped.run" "$WORK/log" \
+    "-- weiter: Eingabetaste=>" "Nehmen Sie die Lizenz an? [y = ja / N = nein]=>y" \
+    "Eingabetaste: dorthin installieren; einen anderen Ordner eingeben; q: beenden: =>" \
+    "[y] ja, [n] nein, [a] alle, [e] keine, [r] umbenennen, [c] abbrechen: =>y" <<'PY' ||
+import fcntl, os, pty, struct, sys, termios, time
+module, log, answers = sys.argv[1], sys.argv[2], sys.argv[3:]
+pid, fd = pty.fork()
+if pid == 0:
+    os.execv(module, [module])
+fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 100, 0, 0))
+seen, pending = b"", [a.split("=>", 1) for a in answers]
+deadline = time.time() + 60
+while time.time() < deadline:
+    try:
+        chunk = os.read(fd, 65536)
+    except OSError:
+        break
+    if not chunk:
+        break
+    seen += chunk
+    while pending and pending[0][0].encode() in seen:
+        prompt, typed = pending.pop(0)
+        seen += b"\n<<answered>>\n"
+        time.sleep(0.1)
+        os.write(fd, typed.encode() + b"\n")
+if time.time() >= deadline:
+    os.kill(pid, 9)  # a question nobody answers, perhaps in English
+_, status = os.waitpid(pid, 0)
+open(log, "wb").write(seen)
+sys.exit(0 if os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0 else 1)
+PY
+    fail "the German run on a terminal failed: $(tr -d '\r' < "$WORK/log" | tail -n 5)"
+cd "$WORK"
+for text in "Zielordner: $WORK/out/ziel" "im Zielordner löschen: *.bak" "Entpacke datei.txt" \
+    "gibt es schon. Durch die Datei mit 8 Bytes, geändert am" "1 Dateien und 0 Ordner entpackt"; do
+    grep -qF "$text" "$WORK/log" || fail "no \"$text\" on the terminal: $(cat "$WORK/log")"
+done
+for english in "Destination" "Press Enter" "Do you accept" "-- more" "exists. Replace" "Extracted"; do
+    ! grep -qF "$english" "$WORK/log" || fail "English \"$english\" on the German terminal"
+done
+[ "$(cat "$WORK/out/ziel/datei.txt")" = payload ] || fail "datei.txt was not replaced"
+[ ! -e "$WORK/out/ziel/alt.bak" ] || fail "Delete did not act"
 echo "translated console: ok"

@@ -359,7 +359,8 @@ std::string UsageText(const std::string& command) {
         "                        -m MODULE is the old spelling and still works\n"
         "      --admin           the Windows module that asks for administrator rights\n"
         "      -f                replace an existing OUT\n"
-        "      --lang TABLE      put a translation table in front of the archive\n";
+        "      --lang TABLE      put a translation table in front of the archive: a file,\n"
+        "                        or de, fr, ru, ja, ar for a table shipped with quzpack\n";
     const std::string list =
         "  quzpack l [-p | --password-env NAME] ARCHIVE         list an archive\n";
     const std::string reading =

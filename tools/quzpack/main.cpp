@@ -17,6 +17,7 @@
 #include "progress_line.hpp"
 #include "quzpack/reader/module_reader.hpp"
 #include "sfx_builder.hpp"
+#include "shipped_translations.hpp"
 #include "translation_table.hpp"
 #include "volume_names.hpp"
 
@@ -93,17 +94,32 @@ int RunAdd(const CommandLine& line) {
 }
 
 // Reads and checks a translation table: warnings are printed, errors refuse it.
-std::string ReadTranslationTable(const std::string& path, bool& warned) {
+// The table of that file, or else the table of that name shipped with the packer ("de").
+std::string TableFileOrShipped(const std::string& path) {
     packer_platform::SystemFile in;
     std::string error;
-    if (!in.OpenForReading(path, error))
-        throw PackError("cannot read the translation table " + path + ": " + error);
+    if (!in.OpenForReading(path, error)) {
+        std::string names;
+        for (size_t i = 0; i < kShippedTranslationCount; ++i) {
+            if (path == kShippedTranslations[i].name)
+                return std::string(kShippedTranslations[i].bytes, kShippedTranslations[i].size);
+            names += std::string(names.empty() ? "" : ", ") + kShippedTranslations[i].name;
+        }
+        throw PackError("cannot read the translation table " + path + ": " + error +
+                        " (tables shipped with quzpack: " + names + ")");
+    }
     std::string table;
     char chunk[65536];
     for (int64_t n; (n = in.Read(chunk, sizeof chunk, error)) != 0;) {
         if (n < 0) throw PackError("cannot read the translation table " + path + ": " + error);
         table.append(chunk, static_cast<size_t>(n));
     }
+    return table;
+}
+
+// Reads and checks a translation table: warnings are printed, errors refuse it.
+std::string ReadTranslationTable(const std::string& path, bool& warned) {
+    const std::string table = TableFileOrShipped(path);
     const TableCheck check = CheckTranslationTable(table);
     warned = !check.warnings.empty();
     for (const std::string& warning : check.warnings)
@@ -126,9 +142,12 @@ int RunSfx(const CommandLine& line) {
     bool warned = false;
     if (!line.languageTable.empty())
         request.languageTable = ReadTranslationTable(line.languageTable, warned);
-    std::vector<std::string> written = BuildSelfExtractor(request);
+    std::vector<std::string> notes;
+    std::vector<std::string> written = BuildSelfExtractor(request, &notes);
     for (const std::string& name : written) std::cout << "wrote " << name << "\n";
-    return warned ? PackExit::Warning : PackExit::Success;
+    for (const std::string& note : notes)
+        std::cerr << "quzpack: warning: " << line.languageTable << ": " << note << "\n";
+    return warned || !notes.empty() ? PackExit::Warning : PackExit::Success;
 }
 
 int RunList(const CommandLine& line) {

@@ -102,6 +102,13 @@ std::string ProgramFolder();
 // The module's file name beside the packer: "sfx" or "sfx.exe".
 const char* ModuleFileName();
 
+// --- text -----------------------------------------------------------------------------------
+// UTF-8 text in a Windows code page (1251, 932, ...); false when the text is not UTF-8 or
+// holds a character the code page lacks (the first such character's byte offset in
+// badOffset) or the system does not know the code page.
+bool Utf8ToCodePage(const std::string& utf8, unsigned codePage, std::string& out,
+                    size_t& badOffset);
+
 // Bytes from the system's cryptographic random source.
 bool FillRandom(uint8_t* data, size_t size);
 

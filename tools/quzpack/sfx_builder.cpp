@@ -151,7 +151,8 @@ bool RequestAdministrator(std::string& module) {
     return false;
 }
 
-std::vector<std::string> BuildSelfExtractor(const SfxRequest& request) {
+std::vector<std::string> BuildSelfExtractor(const SfxRequest& request,
+                                            std::vector<std::string>* warnings) {
     const std::string modulePath = request.module.empty() ? DefaultModulePath() : request.module;
     std::string module = ReadFileStart(modulePath, "module", UINT64_MAX);
     if (module.size() > kMaxModuleSize)
@@ -164,8 +165,12 @@ std::vector<std::string> BuildSelfExtractor(const SfxRequest& request) {
         throw PackError("the module " + modulePath + " contains an archive signature at offset " +
                         std::to_string(own) +
                         "; the self-extractor would not find its own archive");
-    const std::string table =
-        request.languageTable.empty() ? std::string() : TableBytes(request.languageTable);
+    const bool windowsModule = module.compare(0, 2, "MZ") == 0;
+    std::vector<std::string> notes;
+    const std::string table = request.languageTable.empty() ? std::string()
+                              : windowsModule ? TableBytesForWindows(request.languageTable, notes)
+                                              : TableBytes(request.languageTable);
+    if (warnings != nullptr) warnings->insert(warnings->end(), notes.begin(), notes.end());
     if (!table.empty()) CheckTablePlace(module, modulePath, table);
     if (request.admin) {
         if (module.compare(0, 2, "MZ") != 0)

@@ -25,8 +25,10 @@ size_t LastTableStart();
 // The archive must start within this many bytes of the self-extractor.
 const size_t kMaxModuleSize = kSfxLastArchiveStart;
 
-// Throws PackError. Returns the names written, the self-extractor first.
-std::vector<std::string> BuildSelfExtractor(const SfxRequest& request);
+// Throws PackError. Returns the names written, the self-extractor first; warnings (when
+// given) gets what the caller should tell the user.
+std::vector<std::string> BuildSelfExtractor(const SfxRequest& request,
+                                            std::vector<std::string>* warnings = nullptr);
 
 // The default module: "sfx" in the folder of the running quzpack.
 std::string DefaultModulePath();

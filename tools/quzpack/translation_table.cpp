@@ -1,14 +1,17 @@
 #include "translation_table.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
 
 #include "dialog_texts.hpp"
+#include "foundation/console_texts.hpp"
 #include "foundation/message_table.hpp"
 #include "foundation/message_table_loader.hpp"
 #include "foundation/message_text.hpp"
 #include "pack_error.hpp"
+#include "packer_platform.hpp"
 
 namespace {
 
@@ -25,7 +28,11 @@ std::string KeyOf(const std::string& text, const char* context, char category) {
 TranslationSlot Slot(const std::string& source, const std::string& context, char category,
                      const std::string& note, size_t limit) {
     return TranslationSlot{KeyOf(source, context.empty() ? nullptr : context.c_str(), category),
-                           source, context, note, limit};
+                           source,
+                           context,
+                           category,
+                           note,
+                           limit};
 }
 
 bool IsLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
@@ -66,6 +73,17 @@ std::vector<TranslationSlot> ModuleTranslationSlots() {
         Slot("", "", 's',
              "the text of message ids without one; keep it empty, or such messages are shown",
              kMessageLimit));
+    for (uint32_t i = 0; i < consoleMessageCount; ++i)
+        slots.push_back(Slot(
+            consoleMessages[i].text, "", 's',
+            "message " + std::to_string(consoleMessages[i].id) + " as the Linux module shows it",
+            kMessageLimit));
+    for (uint32_t i = 0; i < ConsoleTextCount; ++i)
+        slots.push_back(Slot(consoleTexts[i], "", 'c',
+                             consoleTextNotes[i] != nullptr
+                                 ? std::string("console (") + consoleTextNotes[i] + ")"
+                                 : std::string("console"),
+                             kMessageLimit));
     for (size_t d = 0; d < kDialogNameCount; ++d) {
         const std::string dialog = kDialogNames[d];
         slots.push_back(
@@ -113,18 +131,23 @@ std::string TranslationTemplate() {
         "# Velmora SFX translation table. Each entry is key=\"translation\"; the line above it\n"
         "# quotes the original. Escapes: \\n \\r \\t \\\" \\\\. Lines starting with # are "
         "comments.\n"
-        "# Write the table in the code page of the Windows users' system (UTF-8 for the Linux "
-        "module).\n";
-    std::string lastContext = "-";
+        "# Write the table in UTF-8. The Windows module shows its users' ANSI code page: name it\n"
+        "# in a line \"# codepage: 1252\" (1251 Cyrillic, 932 Japanese, 1256 Arabic, 1255 "
+        "Hebrew)\n"
+        "# and quzpack converts the table for that module. The Linux module reads UTF-8.\n";
+    std::string lastGroup = "-";
     for (const TranslationSlot& slot : ModuleTranslationSlots()) {
-        if (slot.context != lastContext) {
-            out += "\n# ---- " + (slot.context.empty() ? std::string("messages") : slot.context) +
-                   " ----\n";
-            lastContext = slot.context;
+        const std::string group = slot.category + slot.context;
+        if (group != lastGroup) {
+            const std::string heading = slot.category == 'c'   ? std::string("Linux console")
+                                        : slot.context.empty() ? std::string("messages")
+                                                               : slot.context;
+            out += "\n# ---- " + heading + " ----\n";
+            lastGroup = group;
         }
         std::string source = slot.source;
         std::string value = source;
-        if (slot.source.empty() && slot.context != "") value = "100*100";
+        if (slot.source.empty() && slot.category == '$') value = "100*100";
         if (slot.source.empty())
             out += "# " + slot.note + "\n";
         else
@@ -240,7 +263,7 @@ TableCheck CheckTranslationTable(const std::string& given) {
                                    ") in order");
         if (slot.context == "LTR" && text != "LTR" && text != "RTL")
             check.warnings.push_back(where + "the layout entry must be \"LTR\" or \"RTL\"");
-        if (slot.source.empty() && !slot.context.empty() && slot.context != "LTR") {
+        if (slot.source.empty() && slot.category == '$') {
             size_t star = text.find('*');
             bool digits = star != std::string::npos && star > 0 && star + 1 < text.size();
             for (size_t i = 0; digits && i < text.size(); ++i)
@@ -265,4 +288,88 @@ std::string TableBytes(const std::string& given) {
     const std::string marker = TableMarkerLine();
     if (table.compare(0, marker.size(), marker) == 0) return table;
     return marker + "\n" + table;
+}
+
+namespace {
+
+bool IsAscii(const std::string& text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// The length of the UTF-8 character that starts with byte c (1 for a stray byte).
+size_t Utf8Length(unsigned char c) { return c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1; }
+
+}  // namespace
+
+unsigned TableCodePage(const std::string& given) {
+    const std::string table = WithoutByteOrderMark(given);
+    size_t at = 0;
+    while (at < table.size()) {
+        size_t end = table.find_first_of("\r\n", at);
+        if (end == std::string::npos) end = table.size();
+        const std::string line = table.substr(at, end - at);
+        at = end + 1;
+        size_t i = 0;
+        if (line.empty() || line[0] != '#') continue;
+        for (++i; i < line.size() && line[i] == ' '; ++i) {
+        }
+        if (line.compare(i, 8, "codepage") != 0) continue;
+        for (i += 8; i < line.size() && (line[i] == ' ' || line[i] == ':' || line[i] == '='); ++i) {
+        }
+        unsigned codePage = 0;
+        for (; i < line.size() && line[i] >= '0' && line[i] <= '9' && codePage < 100000; ++i)
+            codePage = codePage * 10 + static_cast<unsigned>(line[i] - '0');
+        return codePage;
+    }
+    return 0;
+}
+
+std::string TableBytesForWindows(const std::string& given, std::vector<std::string>& notes) {
+    const std::string table = WithoutByteOrderMark(given);
+    const unsigned codePage = TableCodePage(table);
+    if (IsAscii(table)) return TableBytes(table);
+    if (codePage == 0) {
+        notes.push_back(
+            "the table has no \"# codepage: N\" line: the Windows module shows its bytes in "
+            "the users' ANSI code page, so its UTF-8 text reads right only where that is UTF-8");
+        return TableBytes(table);
+    }
+    const std::string marker = TableMarkerLine();
+    std::string out = marker + "\n";
+    size_t at = 0;
+    size_t lineNumber = 0;
+    while (at < table.size()) {
+        size_t end = table.find_first_of("\r\n", at);
+        if (end == std::string::npos) end = table.size();
+        const std::string line = table.substr(at, end - at);
+        ++lineNumber;
+        if (end < table.size() && table[end] == '\r' && end + 1 < table.size() &&
+            table[end + 1] == '\n')
+            ++end;
+        at = end + 1;
+        if (line.empty() || line[0] == '#' || line.find(marker) != std::string::npos) continue;
+        for (size_t i = 0; i < line.size();) {
+            const unsigned char c = static_cast<unsigned char>(line[i]);
+            if (c < 0x80) {
+                out += line[i++];
+                continue;
+            }
+            const size_t length = std::min(Utf8Length(c), line.size() - i);
+            std::string converted;
+            size_t bad = 0;
+            if (!packer_platform::Utf8ToCodePage(line.substr(i, length), codePage, converted, bad))
+                throw PackError(
+                    "line " + std::to_string(lineNumber) + ": \"" + line.substr(i, length) +
+                    "\" is not UTF-8 text or has no form in code page " + std::to_string(codePage));
+            out += converted;
+            // The second byte of a double-byte character may be a backslash: doubled,
+            // the module's decoding gives back the one byte, whatever follows it.
+            if (converted.size() > 1 && converted.back() == '\\') out += '\\';
+            i += length;
+        }
+        out += "\n";
+    }
+    return out;
 }

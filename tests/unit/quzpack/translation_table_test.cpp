@@ -8,11 +8,13 @@
 #include <sstream>
 #include <string>
 
+#include "foundation/console_texts.hpp"
 #include "foundation/message_table.hpp"
 #include "foundation/message_table_loader.hpp"
 #include "foundation/message_text.hpp"
 #include "quzpack/pack_error.hpp"
 #include "quzpack/sfx_builder.hpp"
+#include "quzpack/shipped_translations.hpp"
 #include "quzpack/translation_table.hpp"
 #include "packer_test_support.hpp"
 
@@ -51,6 +53,38 @@ std::vector<std::pair<std::string, std::string>> ResourceDialogTexts() {
     return texts;
 }
 
+// The string literals of a source file that hold a word (three letters in a row), with
+// their line numbers; #include lines are skipped.
+std::vector<std::pair<int, std::string>> WordyLiterals(const std::string& path) {
+    std::ifstream in(path);
+    EXPECT_TRUE(in.good()) << path;
+    std::vector<std::pair<int, std::string>> found;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (line.compare(0, 8, "#include") == 0) continue;
+        for (size_t open = line.find('"'); open != std::string::npos;
+             open = line.find('"', open + 1)) {
+            if (open > 0 && line[open - 1] == '\\') continue;  // an escaped quote in a comment
+            std::string text;
+            size_t i = open + 1;
+            for (; i < line.size() && line[i] != '"'; ++i) {
+                if (line[i] == '\\' && i + 1 < line.size()) text += line[i++];
+                text += line[i];
+            }
+            if (i >= line.size()) break;
+            int run = 0;
+            bool wordy = false;
+            for (char c : text) {
+                run = ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') ? run + 1 : 0;
+                wordy = wordy || run >= 3;
+            }
+            if (wordy) found.emplace_back(number, text);
+            open = i;
+        }
+    }
+    return found;
+}
+
 std::string Joined(const std::vector<std::string>& lines) {
     std::string all;
     for (const std::string& line : lines) all += line + "\n";
@@ -74,6 +108,9 @@ TEST(TranslationTemplate, HasAKeyForEveryTextWithItsSourceAbove) {
     };
     for (uint32_t i = 0; i < builtInMessageCount; ++i)
         expectEntry(builtInMessages[i].text, nullptr, 's');
+    for (uint32_t i = 0; i < consoleMessageCount; ++i)
+        expectEntry(consoleMessages[i].text, nullptr, 's');
+    for (uint32_t i = 0; i < ConsoleTextCount; ++i) expectEntry(consoleTexts[i], nullptr, 'c');
     expectEntry("", nullptr, 's');
     const auto dialogTexts = ResourceDialogTexts();
     EXPECT_GE(dialogTexts.size(), 34u);
@@ -102,14 +139,58 @@ TEST(TranslationTemplate, PassesTheCheckAndChangesNothing) {
     for (const TranslationSlot& slot : ModuleTranslationSlots()) {
         char out[1024];
         Translate(slot.source.c_str(), out, sizeof out,
-                  slot.context.empty() ? nullptr : slot.context.c_str(),
-                  slot.context.empty() ? 's' : '$');
+                  slot.context.empty() ? nullptr : slot.context.c_str(), slot.category);
         const std::string expected =
-            slot.source.empty() && !slot.context.empty() ? "100*100" : slot.source;
+            slot.source.empty() && slot.category == '$' ? "100*100" : slot.source;
         EXPECT_EQ(std::string(out), expected) << slot.key;
     }
     messageTable.text = nullptr;
     messageTable.size = 0;
+}
+
+// The Linux console shows no word of its own that a table cannot reach: its texts go
+// through ConsoleText, and this fails for a new literal that does not. Left out: the
+// --help and --version texts (module_usage.cpp) and the complaint about a command line,
+// both printed before the module reads its table, in the language of the options.
+TEST(TranslationTemplate, ConsoleFrontEndShowsNoLiteralWords) {
+    const std::string here = __FILE__;
+    const std::string root = here.substr(0, here.rfind("tests/unit/"));
+    const std::set<std::string> technical = {
+        "HOME",
+        "TERM",
+        "NO_COLOR",
+        "dumb",  // environment
+        "sfx",
+        "sfxname",  // the program's name, its variable
+        "DRHSA",
+        "stored",  // attribute letters, the method's name
+        "%s: %s (--help lists the options; -- before arguments meant for the setup)",
+    };
+    for (const char* file :
+         {"src/frontend/posix_console/console_ui.cpp", "src/frontend/posix_console/console_run.cpp",
+          "src/frontend/posix_console/main.cpp", "src/extraction/entry_listing.cpp"}) {
+        for (const auto& literal : WordyLiterals(root + file))
+            EXPECT_TRUE(technical.count(literal.second) == 1)
+                << file << ":" << literal.first << ": \"" << literal.second
+                << "\" is shown without a key; put it in consoleTexts";
+    }
+}
+
+// A table's console entries reach the console's texts; one that drops a conversion is
+// not taken, so the module never reads an argument that was not passed.
+TEST(ConsoleTexts, TranslatedThroughTheTable) {
+    std::string table = TableMarkerLine() + "\n" +
+                        Key(consoleTexts[ConsoleDestination], nullptr, 'c') + "=\"Ziel: \"\n" +
+                        Key(consoleTexts[ConsoleTesting], nullptr, 'c') + "=\"Teste\"\n";
+    table.push_back('\0');
+    messageTable.size = DecodeMessageTable(&table[0], static_cast<int32_t>(table.size() - 1));
+    messageTable.text = &table[0];
+    EXPECT_STREQ(ConsoleText(ConsoleDestination), "Ziel: ");
+    EXPECT_STREQ(ConsoleText(ConsoleTesting), "Testing %s");
+    EXPECT_STREQ(ConsoleText(ConsoleNewName), "New name: ");
+    messageTable.text = nullptr;
+    messageTable.size = 0;
+    EXPECT_STREQ(ConsoleText(ConsoleDestination), "Destination: ");
 }
 
 TEST(TranslationTableCheck, ReportsMistakes) {
@@ -138,6 +219,9 @@ TEST(TranslationTableCheck, ReportsMistakes) {
         {Key("Extracting %s", nullptr, 's') + "=\"%s %s\"", nullptr, "% conversions"},
         {Key("Extracting %s", nullptr, 's') + "=\"Entpacke %s (100%%)\"", nullptr, nullptr},
         {"28968711=\"a\"\n28968711=\"b\"", "appears again", nullptr},
+        {Key("Testing %s", nullptr, 'c') + "=\"Teste %s\"", nullptr, nullptr},
+        {Key("Testing %s", nullptr, 'c') + "=\"Teste\"", nullptr, "% conversions"},
+        {Key("Testing %s", nullptr, 's') + "=\"Teste %s\"", "not one the module looks up", nullptr},
     };
     for (const Case& c : cases) {
         const TableCheck check = CheckTranslationTable(TableMarkerLine() + "\n" + c.line + "\n");
@@ -204,4 +288,87 @@ TEST(TranslationTableSfx, TableGoesWhereTheModuleFindsIt) {
         EXPECT_STREQ(MessageText(MsgClose), "Schliessen") << c.name;
         FreeMessageTable();
     }
+}
+
+// For the Windows module a UTF-8 table is converted to the code page it names. A
+// double-byte character whose second byte is a backslash stays whole even before "n" or
+// before the closing quote; comment lines stay behind.
+TEST(TranslationTableForWindows, ConvertsToTheNamedCodePage) {
+    const std::string close = Key("Close", nullptr, 's');
+    const std::string error = Key("Error", nullptr, 's');
+    const std::string bytes = Key("bytes", nullptr, 's');
+    struct Case {
+        const char* codePage;  // the code page line, or null for none
+        std::string text;      // UTF-8, as the table holds it
+        std::string shown;     // the bytes the module's Translate gives back
+    } cases[] = {
+        {"1251", "Закрыть", "\xc7\xe0\xea\xf0\xfb\xf2\xfc"},
+        {"1252", "Schließen",
+         "Schlie\xdf"
+         "en"},
+        {"932", "ソ", "\x83\x5c"},       // second byte a backslash, then the quote
+        {"932", "表n", "\x95\x5cn"},     // ... then a letter of an escape
+        {"932", "表\\n", "\x95\x5c\n"},  // ... then a real escape
+        {"1256", "إغلاق", "\xc5\xdb\xe1\xc7\xde"},
+    };
+    for (const Case& c : cases) {
+        const std::string table = TableMarkerLine() + "\n# codepage: " + c.codePage +
+                                  "\n# a comment: Привет\n" + close + "=\"" + c.text + "\"\n" +
+                                  error + "=\"plain\"\n";
+        EXPECT_EQ(TableCodePage(table), static_cast<unsigned>(std::stoul(c.codePage)));
+        std::vector<std::string> notes;
+        std::string converted = TableBytesForWindows(table, notes);
+        EXPECT_TRUE(notes.empty()) << c.text;
+        EXPECT_EQ(converted.find('#'), std::string::npos) << "comments are left out";
+        converted.push_back('\0');
+        messageTable.size =
+            DecodeMessageTable(&converted[0], static_cast<int32_t>(converted.size() - 1));
+        messageTable.text = &converted[0];
+        char out[256];
+        Translate("Close", out, sizeof out, nullptr, 's');
+        EXPECT_EQ(std::string(out), c.shown) << c.codePage << " " << c.text;
+        Translate("Error", out, sizeof out, nullptr, 's');
+        EXPECT_STREQ(out, "plain");
+        messageTable.text = nullptr;
+        messageTable.size = 0;
+    }
+
+    std::vector<std::string> notes;
+    // A character the code page lacks is refused, with its line.
+    EXPECT_THROW(TableBytesForWindows("# codepage: 1252\n" + close + "=\"Закрыть\"\n", notes),
+                 PackError);
+    // No code page line: packed as it is, with a note; an ASCII table needs none.
+    const std::string utf8 = close + "=\"Schließen\"\n";
+    EXPECT_EQ(TableBytesForWindows(utf8, notes), TableBytes(utf8));
+    EXPECT_EQ(notes.size(), 1u);
+    notes.clear();
+    EXPECT_EQ(TableBytesForWindows(bytes + "=\"Bytes\"\n", notes),
+              TableBytes(bytes + "=\"Bytes\"\n"));
+    EXPECT_TRUE(notes.empty());
+    EXPECT_EQ(TableCodePage("#codepage=932\n"), 932u);
+    EXPECT_EQ(TableCodePage("# no code page here\n"), 0u);
+}
+
+// The shipped tables: complete (an entry for every key), clean for the check, each in a
+// code page that holds all its texts, and only the right-to-left one mirrors.
+TEST(ShippedTranslations, CompleteCleanAndConvertible) {
+    std::set<std::string> names;
+    for (size_t i = 0; i < kShippedTranslationCount; ++i) {
+        const ShippedTranslation& shipped = kShippedTranslations[i];
+        names.insert(shipped.name);
+        const std::string table(shipped.bytes, shipped.size);
+        const TableCheck check = CheckTranslationTable(table);
+        EXPECT_TRUE(check.warnings.empty()) << shipped.name << ":\n" << Joined(check.warnings);
+        EXPECT_TRUE(check.errors.empty()) << shipped.name << ":\n" << Joined(check.errors);
+        for (const TranslationSlot& slot : ModuleTranslationSlots())
+            EXPECT_NE(table.find("\n" + slot.key + "=\""), std::string::npos)
+                << shipped.name << " has no entry for " << slot.key << " (" << slot.source << ")";
+        EXPECT_NE(TableCodePage(table), 0u) << shipped.name;
+        std::vector<std::string> notes;
+        EXPECT_NO_THROW(TableBytesForWindows(table, notes)) << shipped.name;
+        const bool rtl = table.find("\n50a17ae8=\"RTL\"") != std::string::npos;
+        EXPECT_EQ(rtl, std::string(shipped.name) == "ar") << shipped.name;
+    }
+    for (const char* name : {"de", "fr", "ru", "ja", "ar"})
+        EXPECT_EQ(names.count(name), 1u) << name;
 }
