@@ -56,7 +56,7 @@ head -c 300000 /dev/urandom >"$tree/big.bin"
 pack -m3 "$WORK/small.quz" "$tree/a.txt"
 
 # ---- Russian: the start dialog in Cyrillic
-"$QUZPACK" sfx -f -m "$MODULE" --lang ru "$WORK/small.quz" "$WORK/ru.exe" >"$WORK/pack.out" 2>&1 ||
+"$QUZPACK" sfx -f --module "$MODULE" --lang ru "$WORK/small.quz" "$WORK/ru.exe" >"$WORK/pack.out" 2>&1 ||
     fail "quzpack sfx --lang ru: $(cat "$WORK/pack.out")"
 ! grep -q warning "$WORK/pack.out" || fail "warnings for ru: $(cat "$WORK/pack.out")"
 use_locale ru_RU CP1251
@@ -84,7 +84,7 @@ one_run() {
     volume_title=$7 mirrored=$8
     rm -rf "$WORK/disk" "$WORK/disk2" "$WORK/out"
     mkdir "$WORK/disk" "$WORK/disk2" "$WORK/out"
-    "$QUZPACK" sfx -f -m "$MODULE" --lang "$lang" "$WORK/arc.part1.quz" "$WORK/disk/setup.exe" \
+    "$QUZPACK" sfx -f --module "$MODULE" --lang "$lang" "$WORK/arc.part1.quz" "$WORK/disk/setup.exe" \
         >"$WORK/pack.out" 2>&1 || fail "quzpack sfx --lang $lang: $(cat "$WORK/pack.out")"
     ! grep -q warning "$WORK/pack.out" || fail "warnings for $lang: $(cat "$WORK/pack.out")"
     mv "$WORK/disk/setup.part2.quz" "$WORK/disk/setup.part3.quz" "$WORK/disk2/"
