@@ -336,6 +336,8 @@ std::string TableBytesForWindows(const std::string& given, std::vector<std::stri
             "the users' ANSI code page, so its UTF-8 text reads right only where that is UTF-8");
         return TableBytes(table);
     }
+    const unsigned kUtf8CodePage = 65001;  // Windows set up for UTF-8: nothing to convert
+    if (codePage == kUtf8CodePage) return TableBytes(table);
     const std::string marker = TableMarkerLine();
     std::string out = marker + "\n";
     size_t at = 0;

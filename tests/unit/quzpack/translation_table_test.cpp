@@ -345,6 +345,9 @@ TEST(TranslationTableForWindows, ConvertsToTheNamedCodePage) {
     EXPECT_EQ(TableBytesForWindows(bytes + "=\"Bytes\"\n", notes),
               TableBytes(bytes + "=\"Bytes\"\n"));
     EXPECT_TRUE(notes.empty());
+    EXPECT_EQ(TableBytesForWindows("# codepage: 65001\n" + utf8, notes),
+              TableBytes("# codepage: 65001\n" + utf8));
+    EXPECT_TRUE(notes.empty());
     EXPECT_EQ(TableCodePage("#codepage=932\n"), 932u);
     EXPECT_EQ(TableCodePage("# no code page here\n"), 0u);
 }
