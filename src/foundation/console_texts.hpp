@@ -37,6 +37,18 @@ enum ConsoleTextId : uint32_t {
     ConsoleNoneLeftOut,        // "  (none)"
     ConsoleListingHeading,     // the column heading of --list
     ConsoleListingTotals,      // "%u files, %u folders" under the listing
+    ConsoleVersion,            // the --version line
+    ConsoleUsage,              // the first line of --help
+    // The paragraphs of --help after its first line: long texts, no conversions.
+    ConsoleUsageFirstLong,
+    ConsoleUsageWhat = ConsoleUsageFirstLong,
+    ConsoleUsageOptions,
+    ConsoleUsageCheckTarget,
+    ConsoleUsageNoexecQuiet,
+    ConsoleUsageRest,
+    ConsoleUsageExitCodes,
+    ConsoleUsageExitCodesMore,
+    ConsoleUsageExitCodesLast,
     ConsoleTextCount
 };
 
@@ -46,5 +58,12 @@ extern const char* const consoleTexts[ConsoleTextCount];
 // their width), or null.
 extern const char* const consoleTextNotes[ConsoleTextCount];
 
+// The longest text the paragraphs of --help take, terminator included; the other texts
+// take what a MessageText slot holds.
+constexpr uint32_t kConsoleLongTextSize = 1024;
+inline bool IsLongConsoleText(uint32_t id) { return id >= ConsoleUsageFirstLong; }
+
 // The text of id, translated, in the next of MessageText's eight rotating slots.
 const char* ConsoleText(ConsoleTextId id);
+// A long text (IsLongConsoleText), translated into out (cut to size - 1 bytes).
+void ConsoleLongText(ConsoleTextId id, char* out, uint32_t size);

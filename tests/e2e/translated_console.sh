@@ -3,7 +3,7 @@
 # module does, and shows its messages translated on a terminal (UTF-8 text). The same
 # self-extractor without a table shows its own English texts. With the German table
 # shipped with the packer every question, the licence pager, the review of the script's
-# lines and the summary are German too.
+# lines, the summary, --help and --version are German too.
 set -eu
 . "$(dirname "$0")/lib/common.sh" "$1"
 # A table must lie within the first 523,264 bytes: the sanitized module alone is larger.
@@ -118,4 +118,9 @@ for english in "Destination" "Press Enter" "Do you accept" "-- more" "exists. Re
 done
 [ "$(cat "$WORK/out/ziel/datei.txt")" = payload ] || fail "datei.txt was not replaced"
 [ ! -e "$WORK/out/ziel/alt.bak" ] || fail "Delete did not act"
+# --help and --version read the table before they answer.
+"$WORK/shipped.run" --help > "$WORK/help.txt" || fail "--help of the German module failed"
+grep -q '^Aufruf: .*\[OPTIONEN\]' "$WORK/help.txt" || fail "--help is not German: $(head -n 3 "$WORK/help.txt")"
+grep -q '^  255  vom Benutzer abgebrochen$' "$WORK/help.txt" || fail "the exit codes are not German"
+"$WORK/shipped.run" --version | grep -q ' Modul .*(Linux-Konsole)$' || fail "--version is not German"
 echo "translated console: ok"

@@ -83,7 +83,7 @@ std::vector<TranslationSlot> ModuleTranslationSlots() {
                              consoleTextNotes[i] != nullptr
                                  ? std::string("console (") + consoleTextNotes[i] + ")"
                                  : std::string("console"),
-                             kMessageLimit));
+                             IsLongConsoleText(i) ? kConsoleLongTextSize - 1 : kMessageLimit));
     for (size_t d = 0; d < kDialogNameCount; ++d) {
         const std::string dialog = kDialogNames[d];
         slots.push_back(

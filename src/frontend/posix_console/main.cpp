@@ -69,6 +69,10 @@ int main(int argc, char** argv) {
     ModuleOptions options;
     ParseModuleOptions(argc, argv, &options);
     const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "sfx";
+    // The table first: --help and --version speak the table's language too.
+    if (!ModuleFileName(sfxSettings.moduleName, sizeof(sfxSettings.moduleName)))
+        StrCopyBounded(sfxSettings.moduleName, program, sizeof(sfxSettings.moduleName));
+    LoadMessageTable(sfxSettings.moduleName);
     HandleInformationalAction(options, program);
     SetConsoleModes(options.quiet, options.action == ModuleAction::Check);
 
@@ -77,10 +81,7 @@ int main(int argc, char** argv) {
     ParseCommandLine(commandLine);
     sfxSettings.extractOnly = options.extractOnly;
 
-    if (!ModuleFileName(sfxSettings.moduleName, sizeof(sfxSettings.moduleName)))
-        StrCopyBounded(sfxSettings.moduleName, program, sizeof(sfxSettings.moduleName));
     SetEnvironmentPath("sfxname", sfxSettings.moduleName);
-    LoadMessageTable(sfxSettings.moduleName);
 
     static ConsoleRun run = {};
     run.target = options.target;

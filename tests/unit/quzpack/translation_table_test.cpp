@@ -150,8 +150,7 @@ TEST(TranslationTemplate, PassesTheCheckAndChangesNothing) {
 
 // The Linux console shows no word of its own that a table cannot reach: its texts go
 // through ConsoleText, and this fails for a new literal that does not. Left out: the
-// --help and --version texts (module_usage.cpp) and the complaint about a command line,
-// both printed before the module reads its table, in the language of the options.
+// complaint about a command line, whose reason comes from the option parser in English.
 TEST(TranslationTemplate, ConsoleFrontEndShowsNoLiteralWords) {
     const std::string here = __FILE__;
     const std::string root = here.substr(0, here.rfind("tests/unit/"));
@@ -168,7 +167,8 @@ TEST(TranslationTemplate, ConsoleFrontEndShowsNoLiteralWords) {
     };
     for (const char* file :
          {"src/frontend/posix_console/console_ui.cpp", "src/frontend/posix_console/console_run.cpp",
-          "src/frontend/posix_console/main.cpp", "src/extraction/entry_listing.cpp"}) {
+          "src/frontend/posix_console/main.cpp", "src/frontend/posix_console/module_usage.cpp",
+          "src/extraction/entry_listing.cpp"}) {
         for (const auto& literal : WordyLiterals(root + file))
             EXPECT_TRUE(technical.count(literal.second) == 1)
                 << file << ":" << literal.first << ": \"" << literal.second
