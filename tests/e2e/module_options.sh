@@ -34,6 +34,16 @@ run() {
     cat "$WORK/$name.out" "$WORK/$name.err" > "$WORK/log"
 }
 empty() { [ -z "$(ls -A "$1")" ]; }
+# Setup runs on its own after the module ends: wait (at most 10 s) until its mark holds what is
+# expected, and print what it holds.
+setup_mark() {
+    tries=0
+    while [ "$(cat "$VELMORA_MARK" 2> /dev/null)" != "$1" ] && [ "$tries" -lt 100 ]; do
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    cat "$VELMORA_MARK" 2> /dev/null
+}
 
 # ---- --help and --version: exit 0, nothing extracted, nothing run
 run help --help
@@ -113,11 +123,12 @@ run target --target "$WORK/target/deep/er" -s
 [ "$status" -eq 0 ] || fail "--target ended with $status"
 cmp -s "$TREE/docs/data.txt" "$WORK/target/deep/er/docs/data.txt" || fail "--target: data.txt not extracted there"
 [ ! -e "$WORK/target/app" ] || fail "--target: the script's Path was used"
-[ "$(cat "$VELMORA_MARK")" = "$(printf 'after\n-s')" ] || fail "--target: Setup got $(cat "$VELMORA_MARK")"
+[ "$(setup_mark "$(printf 'after\n-s')")" = "$(printf 'after\n-s')" ] || fail "--target: Setup got $(cat "$VELMORA_MARK")"
 rm -f "$VELMORA_MARK"
 
 run target-inline --target=inline --quiet
 [ -f "$WORK/target-inline/inline/setup.sh" ] || fail "--target=DIR not used"
+[ "$(setup_mark after)" = after ] || fail "--target=DIR: Setup got $(cat "$VELMORA_MARK")"
 rm -f "$VELMORA_MARK"
 
 # On a file: the folder is not accessible (exit 1), nothing is extracted or run
@@ -152,10 +163,10 @@ grep -q "^Extracted 2 files, 1 folders, .* into $WORK/plain/app\$" "$WORK/plain.
 # ---- "--" ends the options: what follows goes to Setup; options after -s are the tail
 run dashes -- --prefix=/opt -s
 [ "$status" -eq 0 ] || fail "'--' run ended with $status"
-[ "$(cat "$VELMORA_MARK")" = "$(printf 'after\n--prefix=/opt\n-s')" ] || fail "'--': Setup got $(cat "$VELMORA_MARK")"
+[ "$(setup_mark "$(printf 'after\n--prefix=/opt\n-s')")" = "$(printf 'after\n--prefix=/opt\n-s')" ] || fail "'--': Setup got $(cat "$VELMORA_MARK")"
 rm -f "$VELMORA_MARK"
 run tail -s --list
 [ "$status" -eq 0 ] || fail "'-s --list' ended with $status"
 [ -f "$WORK/tail/app/docs/data.txt" ] || fail "'-s --list' did not install"
-[ "$(cat "$VELMORA_MARK")" = "$(printf 'after\n-s\n--list')" ] || fail "'-s --list': Setup got $(cat "$VELMORA_MARK")"
+[ "$(setup_mark "$(printf 'after\n-s\n--list')")" = "$(printf 'after\n-s\n--list')" ] || fail "'-s --list': Setup got $(cat "$VELMORA_MARK")"
 echo "module options: ok"
