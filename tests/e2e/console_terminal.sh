@@ -66,8 +66,9 @@ on_terminal "$WORK/keep" "$WORK/log" "-- more=>" "Do you accept=>y" "Press Enter
 [ "$status" -eq 0 ] || fail "the run on a terminal ended with $status"
 grep -q "$(printf '\033')\[1mTerminal Demo" "$WORK/log" || fail "no bold title heading"
 grep -q 'Hello from the script.' "$WORK/log" || fail "the text is not shown"
-# The licence stops after a screenful (22 lines), then goes on after Enter.
-awk '/Licence line 22/ { a = NR } /-- more/ { b = NR } /Licence line 23/ { c = NR } END { exit !(a < b && b < c) }' \
+# The licence stops after a screenful less the title and the text above it (24 rows: 20 lines),
+# so that both stay on the screen, then goes on after Enter.
+awk '/Licence line 20/ { a = NR } /-- more/ { b = NR } /Licence line 21/ { c = NR } END { exit !(a < b && b < c) }' \
     "$WORK/log" || fail "the licence is not shown a page at a time"
 grep -q "Destination: $WORK/keep/dest" "$WORK/log" || fail "the destination is not shown"
 grep -q 'delete in the destination: \*.bak' "$WORK/log" || fail "the Delete line is not shown before it acts"

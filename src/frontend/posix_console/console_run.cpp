@@ -56,21 +56,36 @@ bool AskOnConsole(void*, const char* question, const char* caption) {
 void ShowHeadingOnce(ConsoleRun& run) {
     if (run.headingShown) return;
     run.headingShown = true;
-    if (run.start.caption[0] != 0 && sfxSettings.silentMode == 0) ConsoleHeading(run.start.caption);
+    if (run.start.caption[0] != 0 && sfxSettings.silentMode == 0) {
+        ConsoleHeading(run.start.caption);
+        ++run.linesShown;
+    }
+}
+
+int32_t CountLines(const char* text) {
+    int32_t lines = 1;
+    for (; *text != 0; ++text)
+        if (*text == '\n' && text[1] != 0) ++lines;
+    return lines;
 }
 
 void ShowText(void* context, const char* text) {
     if (text == nullptr) return;  // no default text on the console
-    ShowHeadingOnce(*static_cast<ConsoleRun*>(context));
+    ConsoleRun& run = *static_cast<ConsoleRun*>(context);
+    ShowHeadingOnce(run);
     WriteRaw(STDOUT_FILENO, text);
     WriteRaw(STDOUT_FILENO, "\n");
+    run.linesShown += CountLines(text);
 }
 
 // The licence a screen at a time, so that a long one can be read before it is accepted.
-// Enter shows the next page, q goes straight to the question.
-void ShowPaged(const char* text) {
+// Enter shows the next page, q goes straight to the question. The first page leaves room
+// for the heading and text above it (alreadyShown lines), so they stay on the screen.
+void ShowPaged(const char* text, int32_t alreadyShown) {
     const int32_t pageLines = ConsoleRows() - 2;
-    int32_t lines = 0;
+    int32_t room = pageLines - alreadyShown;
+    if (room < 3) room = 3;
+    int32_t lines = pageLines - room;
     const char* p = text;
     while (*p != 0) {
         const char* end = p;
@@ -98,7 +113,7 @@ bool AcceptLicense(void* context) {
     if (sfxSettings.licenseText == nullptr) return true;
     ShowHeadingOnce(run);
     if (ConsoleIsInteractive()) {
-        ShowPaged(sfxSettings.licenseText);
+        ShowPaged(sfxSettings.licenseText, run.linesShown);
     } else {
         WriteRaw(STDOUT_FILENO, sfxSettings.licenseText);
         WriteRaw(STDOUT_FILENO, "\n");

@@ -12,6 +12,7 @@
 struct ConsoleRun {
     DialogRecord start;  // the start dialog's record: title, destination, ended
     bool headingShown;
+    int32_t linesShown;  // heading and text lines on the screen before the licence
     const char* target;         // --target, or null
     char problem[FormatLimit];  // the summary message after errors
 };
