@@ -24,6 +24,17 @@ for bench in build/native/bench_*; do
     grep '^@figure ' "$out/$name.txt" | sed 's/^@figure //' >>"$out/figures.txt" || true
 done
 
+# System calls per extracted small file, next to tar's (when strace is installed; the
+# timing of the same tree is bench_stored_extract's).
+if command -v strace >/dev/null 2>&1; then
+    echo "-- small_files.py (system calls)" >&2
+    if python3 bench/small_files.py --trace-only >"$out/bench_small_files.txt" 2>&1; then
+        grep '^@figure ' "$out/bench_small_files.txt" | sed 's/^@figure //' >>"$out/figures.txt" || true
+    else
+        echo "   small_files.py failed; its output is in $out/bench_small_files.txt" >&2
+    fi
+fi
+
 # The module's size against its budget (when the Windows module is built).
 if [ -f build/win32/sfx.exe ]; then
     printf 'module|sfx.exe size|%s|bytes|target 112 KiB|114688|lower\n' "$(stat -c %s build/win32/sfx.exe)" >>"$out/figures.txt"
