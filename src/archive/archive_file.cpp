@@ -115,6 +115,8 @@ ArchiveFile::ArchiveFile()
       brokenHeader(false),
       computedHeaderCrc(0),
       lookingAhead(false) {
+    // Block headers and small files' data come in many small reads.
+    UseReadAhead();
     MemFill(headerSalt, 0, sizeof(headerSalt));
     MemFill(signatureBuffer, 0, sizeof(signatureBuffer));
     MemFill(password, 0, sizeof(password));

@@ -41,6 +41,9 @@ public:
     bool Create(const char* name, const wchar16* wideName);
     // Create; on failure exit code CreateError is recorded and "Cannot create %s" logged.
     bool CreateOrReport(const char* name, const wchar16* wideName);
+    // Creates a file only where nothing exists under the name (nothing is replaced, no
+    // link is followed); otherwise like Create. Sets createdNew on success.
+    bool CreateNew(const char* name, const wchar16* wideName);
 
     // true when nothing was open; a failed close is reported when reportErrors is set.
     bool Close();
@@ -78,6 +81,15 @@ public:
 
     bool IsOpen() const { return handle != kInvalidHandle; }
 
+    // Reads of this file go through a buffer from now on: many small reads (block
+    // headers, small files' data) and seeks within what was read then cost no system
+    // call. Reads of at least half the buffer go straight to the caller. Writes and
+    // truncation put the system's position back where the reader stands first. Without
+    // memory for the buffer reads stay unbuffered.
+    void UseReadAhead();
+
+    static const int32_t kReadAheadSize = 65536;
+
     // ---- fields ----
     intptr_t handle;    // HANDLE on Windows, descriptor on POSIX
     bool created;       // made by Create (an output file)
@@ -86,9 +98,31 @@ public:
     char name[kNameBufferSize];
     wchar16 wideName[kNameBufferSize];
     uint32_t closeCount;  // incremented by every Close
+    // Made by CreateNew: nothing stood under the name, and on systems where that makes
+    // a plain file (kCreateNewIsPlainFile) it is no device either.
+    bool createdNew;
 
 private:
     void StoreNames(const char* newName, const wchar16* newWideName);
+    bool Adopt(intptr_t newHandle, const char* newName, const wchar16* newWideName);
+    int32_t ReadUnbuffered(void* buffer, int32_t count);
+    // The reader's position without reporting; -1 when the system does not know it.
+    int64_t Position();
+    int32_t ReadBuffered(uint8_t* buffer, int32_t count);
+    // Empties the read-ahead buffer; the position of the system file is then where the
+    // reader stands, or unknown (aheadStart -1) when it could not be put there.
+    void SettleReadAhead();
+    void ForgetReadAhead(int64_t systemPosition);
+
+    // Read-ahead (null: off). The buffer holds the file's bytes from aheadStart on,
+    // aheadFill of them, of which aheadPos are handed out; the system file stands at
+    // aheadStart + aheadFill. aheadStart is -1 (and the buffer empty) when that
+    // position is not known.
+    uint8_t* readAhead;
+    bool readAheadWanted;
+    int32_t aheadFill;
+    int32_t aheadPos;
+    int64_t aheadStart;
     void EnterIntoOpenFiles();
     void RemoveFromOpenFiles();
 };
@@ -120,6 +154,11 @@ intptr_t OpenExisting(const char* name, const wchar16* wideName, bool wide, bool
                       bool shareWrite);
 // Creates or truncates (CREATE_ALWAYS) for reading and writing, sharing reading.
 intptr_t CreateAlways(const char* name, const wchar16* wideName, bool wide);
+// Creates a file that must not exist yet (CREATE_NEW; a link under the name counts as
+// existing), for reading and writing, sharing reading.
+intptr_t CreateNew(const char* name, const wchar16* wideName, bool wide);
+// True where CreateNew always makes a plain file (never opens a device).
+extern const bool kCreateNewIsPlainFile;
 bool Close(intptr_t handle);
 // Bytes read into *done; false on failure.
 bool Read(intptr_t handle, void* buffer, int32_t count, int32_t* done);

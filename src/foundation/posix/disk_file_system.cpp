@@ -67,6 +67,20 @@ intptr_t CreateAlways(const char* name, const wchar16* wideName, bool wide) {
     return fd;
 }
 
+intptr_t CreateNew(const char* name, const wchar16* wideName, bool wide) {
+    char path[kSystemPathSize];
+    if (!SystemPath(name, wideName, wide, path)) {
+        errno = ENAMETOOLONG;
+        return DiskFile::kInvalidHandle;
+    }
+    // O_EXCL never follows a link: a link under the name makes this fail.
+    int fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    return fd < 0 ? DiskFile::kInvalidHandle : fd;
+}
+
+// O_CREAT | O_EXCL always makes a new regular file.
+const bool kCreateNewIsPlainFile = true;
+
 bool Close(intptr_t handle) { return close(Descriptor(handle)) == 0; }
 
 bool Read(intptr_t handle, void* buffer, int32_t count, int32_t* done) {

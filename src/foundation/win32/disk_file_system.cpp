@@ -37,6 +37,18 @@ intptr_t CreateAlways(const char* name, const wchar16* wideName, bool wide) {
     return FromHandle(handle);
 }
 
+intptr_t CreateNew(const char* name, const wchar16* wideName, bool wide) {
+    DWORD access = GENERIC_READ | GENERIC_WRITE;
+    HANDLE handle =
+        wide ? CreateFileW(AsWide(wideName), access, FILE_SHARE_READ, nullptr, CREATE_NEW, 0,
+                           nullptr)
+             : CreateFileA(name, access, FILE_SHARE_READ, nullptr, CREATE_NEW, 0, nullptr);
+    return FromHandle(handle);
+}
+
+// Device names (CON, NUL, ...) open the device whatever the disposition.
+const bool kCreateNewIsPlainFile = false;
+
 bool Close(intptr_t handle) { return CloseHandle(AsHandle(handle)) != 0; }
 
 bool Read(intptr_t handle, void* buffer, int32_t count, int32_t* done) {
