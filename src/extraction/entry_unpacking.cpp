@@ -17,6 +17,9 @@ namespace {
 // files only when the packed data lies inside this archive part.
 const uint64_t kMaxExpansion = 2048;
 const uint64_t kLargeFile = 100000000;
+// Files up to this size are written in one or two pieces, which the file system places
+// well without being told the size first.
+const uint64_t kSmallFile = 65536;
 
 bool IsSupportedVersion(uint8_t version) {
     return version == kUnpackVersion29 || version == kUnpackVersion36;
@@ -83,6 +86,7 @@ bool Preallocate(ArchiveFile& archive, DiskFile& file, const EntryHeader& header
     if (job.testOnly || archive.brokenHeader) return false;
     const uint64_t packed = header.totalPackedSize;
     const uint64_t unpacked = header.totalUnpackedSize;
+    if (unpacked <= kSmallFile) return false;
     // packed * 2048 > unpacked, without the product overflowing.
     if (packed <= unpacked / kMaxExpansion) return false;
     if (unpacked >= kLargeFile && archive.Length() <= static_cast<int64_t>(packed)) return false;

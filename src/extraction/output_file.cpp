@@ -71,10 +71,9 @@ bool WidePartIsLink(const wchar16* name, size_t from, bool wholeName) {
     }
 }
 
-}  // namespace
-
-bool LeadsThroughLink(const ExtractionOptions& options, const char* name, const wchar16* wideName,
-                      bool wholeName) {
+// The full look at every folder along the name (and the name itself with wholeName).
+bool FindsLink(const ExtractionOptions& options, const char* name, const wchar16* wideName,
+               bool wholeName) {
     size_t skip = StrLen(options.destination);
     if (skip == 0 || !StrEqualN(name, options.destination, skip)) skip = 0;
     if (NarrowPartIsLink(name, skip, wholeName)) return true;
@@ -89,6 +88,48 @@ bool LeadsThroughLink(const ExtractionOptions& options, const char* name, const 
     return WidePartIsLink(wideName, wideSkip, wholeName);
 }
 
+size_t WideFolderPartLength(const wchar16* name) {
+    size_t length = 0;
+    for (size_t i = 0; name[i] != 0; ++i)
+        if (IsPathSeparator(name[i])) length = i + 1;
+    return length;
+}
+
+// Whether the folders of name were found free of links for the name before. Only this
+// program writes below the destination during a run, and it makes no links.
+bool InLinkFreeFolder(const ExtractionOptions& options, const char* name, const wchar16* wide) {
+    size_t length = static_cast<size_t>(NameOfPath(name) - name);
+    if (options.linkFreeFolder[0] == 0 || options.linkFreeBelow != StrLen(options.destination) ||
+        length != StrLen(options.linkFreeFolder) || !StrEqualN(name, options.linkFreeFolder, length))
+        return false;
+    size_t wideLength = WideFolderPartLength(wide);
+    return wideLength == WideLen(options.wideLinkFreeFolder) &&
+           MemEqual(wide, options.wideLinkFreeFolder, wideLength * sizeof(wchar16));
+}
+
+void NoteLinkFreeFolder(ExtractionOptions& options, const char* name, const wchar16* wide) {
+    size_t length = static_cast<size_t>(NameOfPath(name) - name);
+    size_t wideLength = WideFolderPartLength(wide);
+    options.linkFreeFolder[0] = 0;
+    if (length == 0) return;
+    MemCopy(options.wideLinkFreeFolder, wide, wideLength * sizeof(wchar16));
+    options.wideLinkFreeFolder[wideLength] = 0;
+    MemCopy(options.linkFreeFolder, name, length);
+    options.linkFreeFolder[length] = 0;
+    options.linkFreeBelow = StrLen(options.destination);
+}
+
+}  // namespace
+
+bool LeadsThroughLink(ExtractionOptions& options, const char* name, const wchar16* wideName,
+                      bool wholeName) {
+    const wchar16* wide = EmptyIfNull(wideName);
+    if (!wholeName && InLinkFreeFolder(options, name, wide)) return false;
+    bool throughLink = FindsLink(options, name, wideName, wholeName);
+    if (!throughLink && !wholeName) NoteLinkFreeFolder(options, name, wide);
+    return throughLink;
+}
+
 bool CreateOutputFile(ExtractionOptions& options, DiskFile* file, char* name, uint32_t dosTime,
                       uint64_t unpackedSize, bool* userRefused, wchar16* wideName) {
     // The overwrite mode of this program is always "ask"; options give the destination.
@@ -98,8 +139,13 @@ bool CreateOutputFile(ExtractionOptions& options, DiskFile* file, char* name, ui
     // (checked again below: a rename may lead elsewhere).
     if (LeadsThroughLink(options, name, wideName, false)) return false;
 
+    // The usual case, nothing under the name: made in one step, with nothing to ask.
+    if (file != nullptr && file->CreateNew(name, wideName)) return true;
+
     bool firstTime = true;
+    bool metExisting = false;
     while (FileExists(name, wideName)) {
+        metExisting = true;
         if (firstTime) {
             firstTime = false;
             if (FreeShortName(name, wideName)) continue;
@@ -121,7 +167,11 @@ bool CreateOutputFile(ExtractionOptions& options, DiskFile* file, char* name, ui
         // Any other answer: test the name again, which asks again.
     }
 
-    if (LeadsThroughLink(options, name, wideName, false)) return false;
+    if (metExisting) {
+        // Time has passed and the name may have changed: look at every folder again.
+        options.linkFreeFolder[0] = 0;
+        if (FindsLink(options, name, wideName, false)) return false;
+    }
     if (file != nullptr && file->Create(name, wideName)) return true;
 
     // A read-only file can then be replaced, and missing folders exist.

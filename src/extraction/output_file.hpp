@@ -26,6 +26,8 @@ bool FreeShortName(const char* name, const wchar16* wideName);
 // link or, on Windows, any reparse point such as a junction): entering it would put the
 // entry somewhere outside the destination. With wholeName the last part counts too
 // (for a folder entry, whose times and attributes would be set through it). The
-// destination itself may be a link: it is the user's or the packager's choice.
-bool LeadsThroughLink(const ExtractionOptions& options, const char* name, const wchar16* wideName,
+// destination itself may be a link: it is the user's or the packager's choice. The
+// folder of a name found free of links is remembered in options, and the names that
+// follow in the same folder are not looked at again.
+bool LeadsThroughLink(ExtractionOptions& options, const char* name, const wchar16* wideName,
                       bool wholeName);

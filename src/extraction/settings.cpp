@@ -12,9 +12,11 @@ void WipeRunSecrets() {
 }
 
 ExtractionOptions::ExtractionOptions()
-    : restoreSecurity(false), mode(ExtractionMode::Extract), listEntry(nullptr) {
+    : restoreSecurity(false), mode(ExtractionMode::Extract), listEntry(nullptr), linkFreeBelow(0) {
     MemFill(destination, 0, sizeof(destination));
     MemFill(wideDestination, 0, sizeof(wideDestination));
+    linkFreeFolder[0] = 0;
+    wideLinkFreeFolder[0] = 0;
 }
 
 ExtractionOptions::~ExtractionOptions() {

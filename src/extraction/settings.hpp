@@ -75,4 +75,12 @@ struct ExtractionOptions {
     bool (*listEntry)(Extractor& extractor, ArchiveFile& archive, bool matched);
     char destination[kNameBufferSize];         // prefix of every output name
     wchar16 wideDestination[kNameBufferSize];  // empty: converted from destination
+
+    // The folder part (with its last separator) of the output name last found to lead
+    // through no link, both forms, and the destination length it was checked below: the
+    // files that follow in the same folder need no new look at the file system. Empty:
+    // nothing checked.
+    char linkFreeFolder[kNameBufferSize];
+    wchar16 wideLinkFreeFolder[kNameBufferSize];
+    size_t linkFreeBelow;
 };

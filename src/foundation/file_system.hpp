@@ -30,6 +30,9 @@ bool FileExists(const char* name, const wchar16* wideName);
 bool IsFolderAttr(uint32_t attributes);
 bool SetAttributesOf(const char* name, const wchar16* wideName, uint32_t attributes);
 bool ClearAttributesOf(const char* name, const wchar16* wideName);
+// True when a file just created where nothing stood already has these attributes, so
+// that setting them would change nothing.
+bool NewFileHasAttributes(uint32_t attributes);
 bool RemoveFile(const char* name, const wchar16* wideName);
 // Removes an empty folder (RemoveDirectory).
 bool RemoveFolder(const char* name, const wchar16* wideName);

@@ -140,6 +140,19 @@ bool SetAttributesOf(const char* name, const wchar16* wideName, uint32_t attribu
     return mode == (info.st_mode & 07777) || chmod(path, mode) == 0;
 }
 
+bool NewFileHasAttributes(uint32_t attributes) {
+    // A new file gets 0666 less the umask: writable by its owner unless the umask says
+    // otherwise, which SetAttributesOf would then put right. The umask is read once (the
+    // module runs on one thread).
+    static int ownerMayWrite = -1;
+    if (ownerMayWrite < 0) {
+        mode_t mask = umask(0);
+        umask(mask);
+        ownerMayWrite = (mask & S_IWUSR) == 0 ? 1 : 0;
+    }
+    return (attributes & kAttrReadOnly) == 0 && ownerMayWrite == 1;
+}
+
 bool RemoveFile(const char* name, const wchar16* wideName) {
     char path[kSystemPathSize];
     return PathOf(name, wideName, path) && unlink(path) == 0;

@@ -51,6 +51,10 @@ bool SetAttributesOf(const char* name, const wchar16* wideName, uint32_t attribu
                               : SetFileAttributesA(Narrow(name), attributes)) != 0;
 }
 
+// A new file may inherit attributes from its folder (not content-indexed, compressed):
+// the archived attributes are always set.
+bool NewFileHasAttributes(uint32_t) { return false; }
+
 bool RemoveFile(const char* name, const wchar16* wideName) {
     return (UseWide(wideName) ? DeleteFileW(AsWide(wideName)) : DeleteFileA(Narrow(name))) != 0;
 }

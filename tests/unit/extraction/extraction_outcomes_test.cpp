@@ -166,11 +166,13 @@ TEST_F(ExtractionTest, FileContinuedFromAPreviousVolumeIsPassedOver) {
 }
 
 TEST_F(ExtractionTest, DataShorterThanItsDeclaredSizeLeavesNoPreallocatedTail) {
-    // The check matches the ten bytes that are there: the file keeps exactly those.
-    Entry e = archive_bytes::FileEntry("short.bin", "ten bytes!");
-    e.unpackedSize = 1000;
+    // The check matches the bytes that are there: the file keeps exactly those. The
+    // declared size is large enough to be preallocated, and small enough for the data.
+    const std::string data(64, 'd');
+    Entry e = archive_bytes::FileEntry("short.bin", data);
+    e.unpackedSize = 100000;
     EXPECT_EQ(0, Extract(Archive({archive_bytes::EntryBlock(e)})));
-    EXPECT_EQ("ten bytes!", DestRead("short.bin"));
+    EXPECT_EQ(data, DestRead("short.bin"));
 }
 
 TEST_F(ExtractionTest, OutputThatIsAPipeEndsTheRunWithAWriteError) {
