@@ -21,6 +21,17 @@ DateTime DateTimeFromFileTime(uint64_t fileTime) {
     return result;
 }
 
+namespace {
+const time_t kSecondsPerDay = 86400;
+
+bool UtcOffsetAt(time_t when, long* offset) {
+    struct tm local;
+    if (localtime_r(&when, &local) == nullptr) return false;
+    *offset = local.tm_gmtoff;
+    return true;
+}
+}  // namespace
+
 uint64_t LocalFieldsToFileTime(const DateTime& time) {
     struct tm local = {};
     local.tm_year = time.year - 1900;
@@ -30,7 +41,26 @@ uint64_t LocalFieldsToFileTime(const DateTime& time) {
     local.tm_min = time.minute;
     local.tm_sec = time.second;
     local.tm_isdst = -1;  // let the time zone rules decide for that date
-    time_t unixTime = mktime(&local);
+    // mktime looks at the time-zone file again on every call, once per extracted file;
+    // localtime_r reads it once. The fields read as UTC, less the offset in force a day
+    // earlier, give the time; at a clock change that local time may not exist or exist
+    // twice, and then, as mktime does, the offset from before the change counts unless
+    // only the later one gives these fields.
+    struct tm fields = local;  // timegm normalises what it is given
+    time_t asUtc = timegm(&fields);
+    time_t unixTime;
+    long before = 0;
+    long after = 0;
+    if (asUtc == static_cast<time_t>(-1) || !UtcOffsetAt(asUtc - kSecondsPerDay, &before) ||
+        !UtcOffsetAt(asUtc + kSecondsPerDay, &after)) {
+        unixTime = mktime(&local);
+    } else {
+        long offset = 0;
+        unixTime = asUtc - before;
+        if (UtcOffsetAt(unixTime, &offset) && offset != before &&
+            UtcOffsetAt(asUtc - after, &offset) && offset == after)
+            unixTime = asUtc - after;
+    }
     int64_t seconds =
         static_cast<int64_t>(unixTime) + static_cast<int64_t>(kFileTimeUnixEpochSeconds);
     if (seconds < 0) return 0;
