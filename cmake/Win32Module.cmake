@@ -1,8 +1,9 @@
 # The Windows module: build/<dir>/sfx.exe and sfx-admin.exe, 32-bit GUI programs made of
 # src/frontend/win32_gui (start-up, dialogs, the user-interface operations), the resources
 # and the core libraries. They carry no C++ runtime and no C library: their own entry
-# point, the memory functions and allocation operators of runtime.cpp, the system's DLLs,
-# and libgcc for 64-bit arithmetic and stack probes.
+# point, the memory functions and allocation operators of runtime.cpp, the 64-bit division
+# of integer_division.cpp, the system's DLLs, and libgcc for the stack probes of code
+# outside the layers.
 #
 # The variants differ only in their manifest's execution level. sfx.exe runs as the
 # invoking user; sfx-admin.exe asks for elevation. Without a stated level Windows would
@@ -13,13 +14,23 @@
 enable_language(RC)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
-# The module's size budget in bytes (128 KiB): the archive must start within the first
+# The module's size budget in bytes (112 KiB): the archive must start within the first
 # 524,272 bytes of a self-extractor, and a small module downloads and starts fast.
-set(VELMORA_MODULE_BUDGET 131072 CACHE STRING "Largest size of sfx.exe in bytes")
+set(VELMORA_MODULE_BUDGET 114688 CACHE STRING "Largest size of sfx.exe in bytes")
 
 # Without -fdata-sections: with it GCC puts zero-initialised data into .data$ sections,
-# which take room in the file instead of .bss.
-set(VELMORA_SIZE_FLAGS -fno-asynchronous-unwind-tables -fno-unwind-tables -ffunction-sections)
+# which take room in the file instead of .bss. Without the frame pointer (which mingw
+# keeps by default) every function is a few bytes shorter and has one more register.
+#
+# Without stack probes: GCC then passes arguments with pushes instead of stores into a
+# reserved area, which makes the code about 6% smaller. A probe lets a frame larger than
+# a page (the name buffers make several) step over the stack's guard page safely; with
+# the whole stack committed when a thread starts there is no guard page to step over,
+# so every program of this build that links these libraries commits its stack whole
+# (1 MiB, the usual reserve of a Windows program).
+set(VELMORA_SIZE_FLAGS -fomit-frame-pointer -mno-stack-arg-probe -fno-asynchronous-unwind-tables
+    -fno-unwind-tables -ffunction-sections)
+string(APPEND CMAKE_EXE_LINKER_FLAGS " -Xlinker --stack=0x100000,0x100000")
 foreach(lib ${VELMORA_LAYERS})
     target_compile_options(${lib} PRIVATE ${VELMORA_SIZE_FLAGS})
 endforeach()
@@ -39,7 +50,16 @@ set(velmora_generated_dir ${CMAKE_BINARY_DIR}/module_resources)
 function(velmora_module target level padding)
     set(EXECUTION_LEVEL ${level})
     set(LEVEL_PADDING "${padding}")
-    configure_file(${velmora_resource_dir}/sfx.manifest.in ${velmora_generated_dir}/${target}.manifest @ONLY)
+    configure_file(${velmora_resource_dir}/sfx.manifest.in ${velmora_generated_dir}/${target}.manifest.full @ONLY)
+    # Without comments, indentation and line breaks (the level's padding stays: it lies
+    # within one line).
+    file(READ ${velmora_generated_dir}/${target}.manifest.full manifest)
+    string(REGEX REPLACE "<!--[^>]*-->" "" manifest "${manifest}")
+    string(REGEX REPLACE ">[\r\n][ \r\n]*<" "><" manifest "${manifest}")
+    string(REGEX REPLACE "[\r\n][ \r\n]*" " " manifest "${manifest}")
+    string(STRIP "${manifest}" manifest)
+    file(WRITE ${velmora_generated_dir}/${target}.manifest.new "${manifest}")
+    configure_file(${velmora_generated_dir}/${target}.manifest.new ${velmora_generated_dir}/${target}.manifest COPYONLY)
     file(WRITE ${velmora_generated_dir}/${target}.rc.new
         "#include \"module.rc\"\n1 24 \"${target}.manifest\"\n")
     configure_file(${velmora_generated_dir}/${target}.rc.new ${velmora_generated_dir}/${target}.rc COPYONLY)
@@ -49,8 +69,11 @@ function(velmora_module target level padding)
         OBJECT_DEPENDS "${velmora_resource_dir}/module.rc;${velmora_resource_dir}/dialogs.rc;${velmora_resource_dir}/strings.rc;${velmora_resource_dir}/resource_ids.h;${velmora_resource_dir}/app.ico;${velmora_resource_dir}/panel.bmp;${velmora_generated_dir}/${target}.manifest")
     target_include_directories(${target} PRIVATE ${velmora_resource_dir} ${velmora_generated_dir})
     target_link_libraries(${target} PRIVATE velmora_setup ${velmora_system_libraries})
+    # A fixed image base: the module is never loaded elsewhere, so it carries no
+    # relocation table.
     target_link_options(${target} PRIVATE -nostdlib -nostartfiles -Wl,-e,_ModuleEntry -Wl,--subsystem,windows
-        -Wl,--gc-sections -Wl,--no-insert-timestamp -s -Wl,-Map=${CMAKE_BINARY_DIR}/${target}.map)
+        -Wl,--gc-sections -Wl,--no-insert-timestamp -s -Wl,-Map=${CMAKE_BINARY_DIR}/${target}.map
+        -Wl,--disable-dynamicbase -Wl,--disable-reloc-section)
     # Where the bytes go, per section and per library; the build fails above the budget.
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/module_size_report.py $<TARGET_FILE:${target}>
