@@ -2,12 +2,14 @@
 # Draws the module's icon (resource 100) and the dialog bitmap (resource 101) with
 # ImageMagick and writes them into src/resources/. The results are committed; run this
 # only after changing the drawing.
-#   app.ico    a blue tile with a white arrow into a tray: 16 and 32 pixels as 32-bit
-#              bitmaps (every Windows reads them), 48 pixels PNG-compressed (read from
-#              Vista on; older systems scale the 32-pixel one)
-#   panel.bmp  the same sign on the panel colour, 128 x 128, 8-bit RLE. The dialogs show
-#              it centred and fill the rest of the panel with its top-left pixel's colour,
-#              so the panel may have any size.
+#   app.ico    a blue tile with a white arrow into a tray: 16 pixels as a 32-bit bitmap,
+#              32 pixels PNG-compressed (read from Vista on, the oldest system the
+#              manifest names; a fifth of the bitmap's size). Larger views scale the
+#              32-pixel one: fewer sizes keep the module small
+#   panel.bmp  the same sign on the panel colour, 128 x 128, 8-bit RLE with only the
+#              colours it uses in its palette. The dialogs show it centred and fill the
+#              rest of the panel with its top-left pixel's colour, so the panel may have
+#              any size.
 set -eu
 cd "$(dirname "$0")/.."
 out=src/resources
@@ -19,8 +21,9 @@ convert -size 256x256 xc:none -fill "$panel" -draw 'roundrectangle 12,12 244,244
     -draw "fill white polygon 128,170 66,106 104,106 104,36 152,36 152,106 190,106" \
     -draw "fill none stroke white stroke-width 22 stroke-linejoin round stroke-linecap round polyline 56,150 56,206 200,206 200,150" \
     "$work/icon256.png"
-for size in 16 32 48; do
-    convert "$work/icon256.png" -resize "${size}x${size}" -strip PNG32:"$work/icon$size.png"
+for size in 16 32; do
+    convert "$work/icon256.png" -resize "${size}x${size}" -strip -define png:compression-level=9 \
+        -define png:exclude-chunks=all PNG32:"$work/icon$size.png"
     convert "$work/icon$size.png" -depth 8 "rgba:$work/icon$size.rgba"
 done
 python3 - "$work" "$out/app.ico" <<'PY'
@@ -44,7 +47,7 @@ def bitmap_entry(size):
     header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, len(pixels) + len(mask), 0, 0, 0, 0)
     return header + pixels + bytes(mask)
 
-images = [(16, bitmap_entry(16)), (32, bitmap_entry(32)), (48, open(f"{work}/icon48.png", "rb").read())]
+images = [(16, bitmap_entry(16)), (32, open(f"{work}/icon32.png", "rb").read())]
 out = struct.pack("<HHH", 0, 1, len(images))
 offset = 6 + 16 * len(images)
 for size, data in images:
@@ -59,4 +62,40 @@ convert -size 128x128 "xc:$panel" \
     -draw "fill white polygon 64,86 34,56 52,56 52,22 76,22 76,56 94,56" \
     -draw "fill none stroke white stroke-width 10 stroke-linejoin round stroke-linecap round polyline 30,78 30,104 98,104 98,78" \
     -colors 64 -type Palette -compress RLE "BMP3:$out/panel.bmp"
+# The writer stores a full 256-colour palette: keep only the colours the picture uses.
+python3 - "$out/panel.bmp" <<'PY'
+import struct, sys
+path = sys.argv[1]
+data = open(path, "rb").read()
+offset = struct.unpack_from("<I", data, 10)[0]
+header = list(struct.unpack_from("<IiiHHIIiiII", data, 14))
+assert header[4] == 8 and header[5] == 1, "an 8-bit RLE bitmap"
+palette = [data[54 + 4 * i:58 + 4 * i] for i in range(header[9] or 256)]
+rle = bytearray(data[offset:offset + header[6]])
+# The RLE8 stream: (count, index) runs; 0 0 end of line, 0 1 end, 0 2 dx dy, 0 n: n
+# literal indices padded to an even count. Collect where indices stand.
+places, i = [], 0
+while i < len(rle):
+    count, value = rle[i], rle[i + 1]
+    if count:
+        places.append(i + 1)
+        i += 2
+    elif value == 1:
+        break
+    elif value == 0:
+        i += 2
+    elif value == 2:
+        i += 4
+    else:
+        places += range(i + 2, i + 2 + value)
+        i += 2 + value + (value & 1)
+used = sorted({rle[p] for p in places})
+number = {old: new for new, old in enumerate(used)}
+for p in places:
+    rle[p] = number[rle[p]]
+header[9] = header[10] = len(used)
+info = struct.pack("<IiiHHIIiiII", *header) + b"".join(palette[old] for old in used)
+open(path, "wb").write(struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(rle), 0, 0, 14 + len(info))
+                       + info + bytes(rle))
+PY
 ls -l "$out/app.ico" "$out/panel.bmp"
