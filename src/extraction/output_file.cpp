@@ -100,7 +100,8 @@ size_t WideFolderPartLength(const wchar16* name) {
 bool InLinkFreeFolder(const ExtractionOptions& options, const char* name, const wchar16* wide) {
     size_t length = static_cast<size_t>(NameOfPath(name) - name);
     if (options.linkFreeFolder[0] == 0 || options.linkFreeBelow != StrLen(options.destination) ||
-        length != StrLen(options.linkFreeFolder) || !StrEqualN(name, options.linkFreeFolder, length))
+        length != StrLen(options.linkFreeFolder) ||
+        !StrEqualN(name, options.linkFreeFolder, length))
         return false;
     size_t wideLength = WideFolderPartLength(wide);
     return wideLength == WideLen(options.wideLinkFreeFolder) &&

@@ -47,14 +47,16 @@ uint64_t __umoddi3(uint64_t dividend, uint64_t divisor) {
 
 // Signed: the quotient is rounded towards zero, the remainder has the dividend's sign.
 int64_t __divdi3(int64_t dividend, int64_t divisor) {
-    uint64_t a = dividend < 0 ? 0 - static_cast<uint64_t>(dividend) : static_cast<uint64_t>(dividend);
+    uint64_t a =
+        dividend < 0 ? 0 - static_cast<uint64_t>(dividend) : static_cast<uint64_t>(dividend);
     uint64_t b = divisor < 0 ? 0 - static_cast<uint64_t>(divisor) : static_cast<uint64_t>(divisor);
     uint64_t quotient = __udivmoddi4(a, b, nullptr);
     return static_cast<int64_t>((dividend < 0) != (divisor < 0) ? 0 - quotient : quotient);
 }
 
 int64_t __moddi3(int64_t dividend, int64_t divisor) {
-    uint64_t a = dividend < 0 ? 0 - static_cast<uint64_t>(dividend) : static_cast<uint64_t>(dividend);
+    uint64_t a =
+        dividend < 0 ? 0 - static_cast<uint64_t>(dividend) : static_cast<uint64_t>(dividend);
     uint64_t b = divisor < 0 ? 0 - static_cast<uint64_t>(divisor) : static_cast<uint64_t>(divisor);
     uint64_t remainder = 0;
     __udivmoddi4(a, b, &remainder);

@@ -50,8 +50,13 @@ TEST_F(ReadAheadTest, ReadsAndSeeksAgreeWithTheFileWithoutBuffer) {
     buffered.UseReadAhead();
     ASSERT_TRUE(buffered.Open(name.c_str(), nullptr));
     ASSERT_TRUE(plain.Open(name.c_str(), nullptr));
-    const int32_t readSizes[] = {1, 7, 35, 4000, DiskFile::kReadAheadSize / 2 - 1,
-                                 DiskFile::kReadAheadSize / 2, DiskFile::kReadAheadSize + 5};
+    const int32_t readSizes[] = {1,
+                                 7,
+                                 35,
+                                 4000,
+                                 DiskFile::kReadAheadSize / 2 - 1,
+                                 DiskFile::kReadAheadSize / 2,
+                                 DiskFile::kReadAheadSize + 5};
     std::mt19937 random(7);
     std::vector<char> a(DiskFile::kReadAheadSize + 16);
     std::vector<char> b(a.size());
@@ -169,8 +174,8 @@ TEST_F(ReadAheadTest, CreateNewMakesOnlyWhatDoesNotExist) {
     struct Case {
         const char* name;
         bool made;
-    } cases[] = {{"taken.txt", false}, {"folder", false}, {"missing\\new.txt", false},
-                 {"new.txt", true}};
+    } cases[] = {
+        {"taken.txt", false}, {"folder", false}, {"missing\\new.txt", false}, {"new.txt", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DiskFile file;
