@@ -28,8 +28,19 @@ set(VELMORA_MODULE_BUDGET 114688 CACHE STRING "Largest size of sfx.exe in bytes"
 # the whole stack committed when a thread starts there is no guard page to step over,
 # so every program of this build that links these libraries commits its stack whole
 # (1 MiB, the usual reserve of a Windows program).
-set(VELMORA_SIZE_FLAGS -fomit-frame-pointer -mno-stack-arg-probe -fno-asynchronous-unwind-tables
+#
+# -Oz after the build type's -Os: the smallest code, at some speed. The loops that data
+# runs through (decoders, filters, checksums, ciphers) stay at -Os.
+set(VELMORA_SIZE_FLAGS -Oz -fomit-frame-pointer -mno-stack-arg-probe -fno-asynchronous-unwind-tables
     -fno-unwind-tables -ffunction-sections)
+set(velmora_hot_sources archive/data_pipe.cpp decompression/bit_reader.cpp
+    decompression/filter_vm_run.cpp decompression/huffman.cpp decompression/lz_decoder.cpp
+    decompression/lz_filter_flush.cpp decompression/lz_ppm_blocks.cpp decompression/lz_window.cpp
+    decompression/ppm_allocator.cpp decompression/ppm_model.cpp decompression/standard_filters.cpp
+    foundation/crc32.cpp integrity/aes128.cpp integrity/sha1.cpp)
+foreach(source ${velmora_hot_sources})
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/src/${source} PROPERTIES COMPILE_OPTIONS -Os)
+endforeach()
 string(APPEND CMAKE_EXE_LINKER_FLAGS " -Xlinker --stack=0x100000,0x100000")
 foreach(lib ${VELMORA_LAYERS})
     target_compile_options(${lib} PRIVATE ${VELMORA_SIZE_FLAGS})
