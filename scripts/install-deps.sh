@@ -4,7 +4,7 @@
 set -eu
 
 PACKAGES="cmake g++ make ninja-build googletest libgtest-dev zlib1g-dev xz-utils bzip2 zstd openssl \
-  g++-mingw-w64-i686 wine wine32 xvfb xauth xdotool imagemagick clang python3 gnuplot-nox"
+  g++-mingw-w64-i686 wine wine32 xvfb xauth xdotool imagemagick clang python3 gnuplot-nox strace"
 
 missing=""
 for p in $PACKAGES; do
