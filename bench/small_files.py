@@ -4,7 +4,8 @@
 Builds a tree of small files (200 per folder, 100 to 4,099 bytes of random data each),
 packs it stored (-m0) into a self-extractor and a tar file, and times `sfx -s`, `tar -x`
 and `cp -r` of the same tree in the same run (best of the runs, a fresh empty output
-folder each time, writes of the previous run flushed first). Then it traces a smaller
+folder each time, writes of the previous run flushed first), with the processor time
+(user + system) of each next to its wall time. Then it traces a smaller
 tree with `strace -c -f` and prints the system calls per file of the module and of
 `tar -x`, with the key lines of both summaries.
 
@@ -70,14 +71,22 @@ def commands(module, tar, src, out):
 
 
 def best_time(command, cwd, out, runs):
-    best = float("inf")
+    """Best wall time and best processor time (user + system) of the runs, in seconds.
+    On a shared machine the processor time shows the work done, the wall time also the
+    waiting for a core."""
+    best, best_cpu = float("inf"), float("inf")
     for _ in range(runs):
         fresh(out)
         os.sync()
         start = time.perf_counter()
-        run(command, cwd=cwd)
+        child = subprocess.Popen(command, cwd=cwd, stdout=subprocess.DEVNULL,
+                                 stdin=subprocess.DEVNULL)
+        _pid, status, usage = os.wait4(child.pid, 0)
         best = min(best, time.perf_counter() - start)
-    return best
+        if status != 0:
+            sys.exit(f"small_files: {' '.join(command)} failed")
+        best_cpu = min(best_cpu, usage.ru_utime + usage.ru_stime)
+    return best, best_cpu
 
 
 def trace(command, cwd, out, summary):
@@ -124,12 +133,15 @@ def main():
             module, tar = pack(build, src, os.path.join(work, "tree"))
             mib = tree_bytes(src) / (1024 * 1024)
             print(f"{args.files} stored files, {mib:.1f} MiB, best of {args.runs}")
-            times = {}
+            times, cpu = {}, {}
             for label, command, cwd in commands(module, tar, src, out):
-                times[label] = best_time(command, cwd or work, out, args.runs)
-                print(f"  {label:8} {times[label]:8.3f} s  {mib / times[label]:8.1f} MiB/s")
+                times[label], cpu[label] = best_time(command, cwd or work, out, args.runs)
+                print(f"  {label:8} {times[label]:8.3f} s  {mib / times[label]:8.1f} MiB/s"
+                      f"  processor {cpu[label]:6.3f} s")
             print(f"  sfx/tar {times['sfx -s'] / times['tar -x']:.2f}x, "
                   f"sfx/cp {times['sfx -s'] / times['cp -r']:.2f}x  (time ratios; below 1 is faster)")
+            print(f"  processor time sfx/tar {cpu['sfx -s'] / max(cpu['tar -x'], 1e-6):.2f}x, "
+                  f"sfx/cp {cpu['sfx -s'] / max(cpu['cp -r'], 1e-6):.2f}x")
             print(f"@figure extraction|{args.files} small files, sfx -s|{times['sfx -s']:.3f}|s|"
                   f"tar -x|{times['tar -x']:.3f}|lower")
 
