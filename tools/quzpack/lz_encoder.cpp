@@ -29,26 +29,37 @@ bool LzEncoderState::ContinuesStream() const { return impl->started; }
 
 namespace {
 
+// What each level does. Search time is spent where the cache misses of the hash chains
+// buy compression: the fast level searches a 1 MiB window a few links deep and leaves long
+// matches out of the chains; the lazy levels stop looking further once a match is long
+// enough, and search shallower behind a good one. Smaller blocks let the tables follow
+// the data (a table set costs little next to what it saves on mixed input).
 struct LevelParams {
     MatchSearchLimits limits;
     bool lazy;
     bool optimal;
     uint32_t optimalPasses;
     uint32_t blockBytes;
+    uint32_t maxLazy;       // see LzLazyParams
+    uint32_t goodLength;
+    uint32_t insertLimit;
+    uint32_t searchWindow;  // farthest match distance searched
 };
+
+constexpr uint32_t kAll = 0xFFFFFFFFu;
 
 LevelParams ParamsFor(int level) {
     switch (std::clamp(level, 1, 5)) {
     case 1:
-        return {{4, 32}, false, false, 0, 1u << 20};
+        return {{4, 32}, false, false, 0, 1u << 18, kAll, kAll, 16, 1u << 20};
     case 2:
-        return {{16, 64}, true, false, 0, 1u << 20};
+        return {{16, 64}, true, false, 0, 1u << 18, 32, 8, 64, 0x400000};
     case 3:
-        return {{48, 128}, true, false, 0, 1u << 20};
+        return {{32, 128}, true, false, 0, 1u << 18, 64, 16, kAll, 0x400000};
     case 4:
-        return {{48, 64}, false, true, 1, 1u << 19};
+        return {{48, 64}, false, true, 1, 1u << 19, kAll, kAll, kAll, 0x400000};
     default:
-        return {{128, 128}, false, true, 2, 1u << 19};
+        return {{128, 128}, false, true, 2, 1u << 19, kAll, kAll, kAll, 0x400000};
     }
 }
 
@@ -149,7 +160,7 @@ private:
             ParseOptimal(state_.finder, from, to, state_.coding, optimal, state_.tables, tokens);
         } else {
             ParseLazy(state_.finder, from, to, state_.coding,
-                      LzLazyParams{params_.limits, params_.lazy}, tokens);
+                      LzLazyParams{params_.limits, params_.lazy, params_.maxLazy, params_.goodLength, params_.insertLimit}, tokens);
         }
     }
 
@@ -271,7 +282,7 @@ std::vector<uint8_t> EncodeLz(const uint8_t* data, size_t size, const LzEncoderO
         // A non-solid start: the decoder forgets distances, tables and their delta base.
         const uint32_t hint =
             solidStateOrNull != nullptr ? 0x400000u : uint32_t(std::min<size_t>(size, 0x400000));
-        impl.finder.Reset(hint);
+        impl.finder.Reset(std::min(hint, params.searchWindow));
         impl.coding = LzCodingState();
         impl.tables.clear();
         impl.filterKinds.clear();  // the decoder forgets its filters too

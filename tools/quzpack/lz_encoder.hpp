@@ -6,7 +6,8 @@
 // recent distances, the repeat of the last match (258), low-distance codes with their
 // repeat (16), block ends with and without new tables, table sets delta-coded against
 // the previous ones where that is shorter, and codes limited to 15 bits. Matches reach
-// back over the whole 4 MiB window, also into earlier files of a solid stream.
+// back over the whole 4 MiB window (1 MiB at level 1), also into earlier files of a
+// solid stream.
 //
 // Use:
 //   std::vector<uint8_t> packed = EncodeLz(data, size, level, nullptr);

@@ -85,11 +85,24 @@ void ParseLazy(LzMatchFinder& finder, uint32_t start, uint32_t end, const LzCodi
                    match.distance);
     };
 
+    // Moves past a match taken at `from`: its later positions enter the search
+    // structures (all of them, or none for a long match when insertLimit says so).
+    auto skipMatch = [&](uint32_t from, uint32_t length) {
+        const uint32_t next = from + length;
+        if (length > params.insertLimit) return next;
+        for (uint32_t skip = from + 1; skip < next; ++skip) finder.Skip(skip);
+        return next;
+    };
+    MatchSearchLimits shallow = params.limits;
+    shallow.chainDepth = shallow.chainDepth / 4 > 0 ? shallow.chainDepth / 4 : 1;
+
     uint32_t pos = start;
     Candidate pending;  // a match found at pos - 1, waiting for the look at pos
     bool havePending = false;
     while (pos < end) {
-        const Candidate current = Evaluate(finder, pos, end, state, params.limits);
+        const bool deep = !havePending || pending.length < params.goodLength;
+        const Candidate current =
+            Evaluate(finder, pos, end, state, deep ? params.limits : shallow);
         if (havePending) {
             if (current.gain > pending.gain + kLiteralBits / 2) {
                 emitLiteral(pos - 1);
@@ -98,9 +111,8 @@ void ParseLazy(LzMatchFinder& finder, uint32_t start, uint32_t end, const LzCodi
                 continue;
             }
             emitMatch(pending);
-            const uint32_t next = pos - 1 + pending.length;
-            for (uint32_t skip = pos + 1; skip < next; ++skip) finder.Skip(skip);
-            pos = next;
+            // pos - 1 + 1 (where the match began and the position already looked at).
+            pos = skipMatch(pos, pending.length - 1);
             havePending = false;
             continue;
         }
@@ -109,10 +121,10 @@ void ParseLazy(LzMatchFinder& finder, uint32_t start, uint32_t end, const LzCodi
             ++pos;
             continue;
         }
-        if (!params.lazy || current.length >= params.limits.niceLength) {
+        if (!params.lazy || current.length >= params.limits.niceLength ||
+            current.length >= params.maxLazy) {
             emitMatch(current);
-            for (uint32_t skip = pos + 1; skip < pos + current.length; ++skip) finder.Skip(skip);
-            pos += current.length;
+            pos = skipMatch(pos, current.length);
             continue;
         }
         pending = current;

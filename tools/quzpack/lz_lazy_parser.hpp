@@ -11,6 +11,13 @@
 struct LzLazyParams {
     MatchSearchLimits limits;
     bool lazy;
+    // A match at least this long is taken without looking one byte further.
+    uint32_t maxLazy = 0xFFFFFFFFu;
+    // The look one byte further after a match at least this long searches a quarter as deep.
+    uint32_t goodLength = 0xFFFFFFFFu;
+    // The positions inside a match longer than this are not entered into the search
+    // structures (faster, a little less compression at the fast levels).
+    uint32_t insertLimit = 0xFFFFFFFFu;
 };
 
 // Parses buffer positions start..end-1 (all must be new to the finder), starting from

@@ -1,8 +1,11 @@
 #include "lz_match_finder.hpp"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "lz_format.hpp"
+#include "packer_platform.hpp"
 
 namespace {
 
@@ -36,6 +39,20 @@ inline uint32_t MinLength(uint32_t distance) {
 
 }  // namespace
 
+PositionTable::~PositionTable() { packer_platform::FreeLargeTable(data_, count_ * sizeof(uint32_t)); }
+
+void PositionTable::Assign(size_t count, uint32_t value) {
+    if (count != count_) {
+        packer_platform::FreeLargeTable(data_, count_ * sizeof(uint32_t));
+        data_ = nullptr;
+        count_ = 0;
+        data_ = static_cast<uint32_t*>(packer_platform::AllocateLargeTable(count * sizeof(uint32_t)));
+        if (data_ == nullptr) throw std::bad_alloc();
+        count_ = count;
+    }
+    std::fill(data_, data_ + count_, value);
+}
+
 // Small tables until Reset sizes them for the input.
 LzMatchFinder::LzMatchFinder() { Reset(0); }
 
@@ -48,8 +65,8 @@ void LzMatchFinder::Reset(uint32_t historyHint) {
     buffer_.clear();
     head2_.assign(1u << 16, kNone);
     head3_.assign(1u << kHash3Bits, kNone);
-    head4_.assign(1u << hash4Bits_, kNone);
-    chain_.assign(slots, kNone);
+    head4_.Assign(1u << hash4Bits_, kNone);
+    chain_.Assign(slots, kNone);
 }
 
 uint32_t LzMatchFinder::Append(const uint8_t* data, size_t size) {
@@ -79,6 +96,7 @@ void LzMatchFinder::Slide() {
 void LzMatchFinder::Insert(uint32_t pos) {
     const uint8_t* p = buffer_.data() + pos;
     const uint32_t left = uint32_t(buffer_.size()) - pos;
+    if (left >= 5) __builtin_prefetch(&head4_[Hash4(p + 1, hash4Bits_)]);
     if (left >= 2) head2_[Key2(p)] = pos;
     if (left >= 3) head3_[Hash3(p)] = pos;
     if (left >= 4) {
@@ -130,19 +148,32 @@ uint32_t LzMatchFinder::FindMatches(uint32_t pos, const MatchSearchLimits& limit
         return false;
     };
 
-    bool done = consider(head2_[Key2(p)]);
-    if (!done && maxLength >= 3) done = consider(head3_[Hash3(p)]);
-    if (!done && maxLength >= 4) {
-        uint32_t candidate = head4_[Hash4(p, hash4Bits_)];
-        for (uint32_t depth = 0;
-             depth < limits.chainDepth && candidate != kNone && count < kMaxMatchesPerPosition;
-             ++depth) {
-            if (candidate >= pos || pos - candidate > chainMask_ + 1) break;
-            // Cheap filter: the byte that would make the match longer must agree.
-            if (p[best] == buffer_[candidate + best] && consider(candidate)) break;
-            candidate = chain_[candidate & chainMask_];
-        }
+    // The next position is searched or skipped right after this one: start loading its
+    // hash slot now.
+    if (maxLength >= 5) __builtin_prefetch(&head4_[Hash4(p + 1, hash4Bits_)]);
+    const uint32_t key2 = Key2(p);
+    bool done = consider(head2_[key2]);
+    head2_[key2] = pos;
+    if (maxLength < 3) return count;
+    const uint32_t key3 = Hash3(p);
+    if (!done) done = consider(head3_[key3]);
+    head3_[key3] = pos;
+    if (maxLength < 4) return count;
+    const uint32_t key4 = Hash4(p, hash4Bits_);
+    const uint32_t first = head4_[key4];
+    uint32_t candidate = first;
+    for (uint32_t depth = 0; !done && depth < limits.chainDepth && candidate != kNone &&
+                             count < kMaxMatchesPerPosition;
+         ++depth) {
+        if (candidate >= pos || pos - candidate > chainMask_ + 1) break;
+        // The next link is loaded before this candidate's bytes so that the two cache
+        // misses overlap.
+        const uint32_t next = chain_[candidate & chainMask_];
+        // Cheap filter: the byte that would make the match longer must agree.
+        if (p[best] == buffer_[candidate + best] && consider(candidate)) break;
+        candidate = next;
     }
-    Insert(pos);
+    chain_[pos & chainMask_] = first;
+    head4_[key4] = pos;
     return count;
 }

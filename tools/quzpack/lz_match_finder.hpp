@@ -14,6 +14,27 @@
 #include <cstdint>
 #include <vector>
 
+// A table of positions the search reads at random: from the platform's large-table
+// memory (see packer_platform.hpp), filled with one value.
+class PositionTable {
+public:
+    PositionTable() = default;
+    ~PositionTable();
+    PositionTable(const PositionTable&) = delete;
+    PositionTable& operator=(const PositionTable&) = delete;
+
+    // Throws std::bad_alloc when the memory is not there.
+    void Assign(size_t count, uint32_t value);
+    uint32_t& operator[](size_t i) { return data_[i]; }
+    uint32_t operator[](size_t i) const { return data_[i]; }
+    uint32_t* begin() { return data_; }
+    uint32_t* end() { return data_ + count_; }
+
+private:
+    uint32_t* data_ = nullptr;
+    size_t count_ = 0;
+};
+
 struct LzMatch {
     uint32_t length;
     uint32_t distance;
@@ -29,7 +50,9 @@ public:
     LzMatchFinder();
 
     // Forgets all history. `historyHint` is the most history the search will need
-    // (the input size of a lone file); smaller hints make smaller tables.
+    // (the input size of a lone file); smaller hints make smaller tables. Matches are
+    // searched at distances up to the hint rounded up to a power of two (at least 64 KiB,
+    // at most the window): the fast levels pass a small hint to keep the tables in cache.
     void Reset(uint32_t historyHint = 0x400000);
 
     // Appends the next file's bytes; may drop history older than the window. Returns
@@ -42,7 +65,8 @@ public:
     // Lists matches at pos with strictly increasing lengths (each the shortest distance
     // found for its length), valid as codes: length 2 only within 256 bytes, and long
     // enough for the length the decoder adds at far distances. Inserts pos. Positions
-    // must be visited (found or skipped) in increasing order without gaps.
+    // must be visited (found or skipped) in increasing order; positions left out (inside
+    // a long match, at the fast levels) are simply not found later.
     uint32_t FindMatches(uint32_t pos, const MatchSearchLimits& limits, LzMatch* out);
 
     // Inserts pos without searching.
@@ -60,8 +84,8 @@ private:
     std::vector<uint8_t> buffer_;
     std::vector<uint32_t> head2_;  // by 2-byte value
     std::vector<uint32_t> head3_;  // by 3-byte hash
-    std::vector<uint32_t> head4_;  // by 4-byte hash
-    std::vector<uint32_t> chain_;  // previous position with the same 4-byte hash, by pos & mask
+    PositionTable head4_;          // by 4-byte hash
+    PositionTable chain_;  // previous position with the same 4-byte hash, by pos & mask
     uint32_t chainMask_;           // chain slots - 1; also the farthest distance searched
     uint32_t hash4Bits_;
 };

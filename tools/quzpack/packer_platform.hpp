@@ -102,6 +102,14 @@ std::string ProgramFolder();
 // The module's file name beside the packer: "sfx" or "sfx.exe".
 const char* ModuleFileName();
 
+// Zeroed memory for a big table read at random (the match finder's): where the system
+// can, backed by large pages, which saves address-translation misses. Null when out of
+// memory. Freed with the same size.
+void* AllocateLargeTable(size_t bytes);
+void FreeLargeTable(void* table, size_t bytes);
+// Processors the system lets this process run on (at least 1).
+unsigned ProcessorCount();
+
 // --- text -----------------------------------------------------------------------------------
 // UTF-8 text in a Windows code page (1251, 932, ...); false when the text is not UTF-8 or
 // holds a character the code page lacks (the first such character's byte offset in

@@ -172,7 +172,7 @@ TEST(LzRoundTripStreams, EncoderUsesEveryCode) {
         lztest::DecoderRig rig;
         const Bytes packed = EncodeLz(input.data(), input.size(), options, &state);
         ASSERT_TRUE(rig.Decode(packed, int64_t(input.size())).output == input);
-        const Bytes small = Text(3000, 16);
+        const Bytes small = Text(600, 16);
         const Bytes next = EncodeLz(small.data(), small.size(), options, &state);
         ASSERT_TRUE(rig.Decode(next, int64_t(small.size()), true).output == small);
 

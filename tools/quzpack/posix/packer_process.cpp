@@ -1,7 +1,9 @@
 // The packer's process, clock, random source and password prompt on POSIX systems.
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <termios.h>
 #include <unistd.h>
@@ -29,6 +31,28 @@ bool GetEnvironment(const std::string& name, std::string& value) {
 }
 
 unsigned long ProcessId() { return static_cast<unsigned long>(::getpid()); }
+
+void* AllocateLargeTable(size_t bytes) {
+    // Fresh anonymous pages are zero; the advice must come before the first touch.
+    void* table = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (table == MAP_FAILED) return nullptr;
+#ifdef MADV_HUGEPAGE
+    madvise(table, bytes, MADV_HUGEPAGE);
+#endif
+    return table;
+}
+
+void FreeLargeTable(void* table, size_t bytes) {
+    if (table != nullptr) munmap(table, bytes);
+}
+
+unsigned ProcessorCount() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<unsigned>(online) : 1;
+}
 
 std::string ProgramFolder() {
     char self[4096];

@@ -14,6 +14,21 @@
 
 namespace packer_platform {
 
+void* AllocateLargeTable(size_t bytes) {
+    // Committed pages are zero. (Large pages need a privilege users rarely hold.)
+    return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void FreeLargeTable(void* table, size_t) {
+    if (table != nullptr) VirtualFree(table, 0, MEM_RELEASE);
+}
+
+unsigned ProcessorCount() {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwNumberOfProcessors > 0 ? static_cast<unsigned>(info.dwNumberOfProcessors) : 1;
+}
+
 namespace {
 
 UINT savedOutputPage = 0;
