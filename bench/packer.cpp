@@ -211,7 +211,7 @@ void BenchThreads(const std::vector<std::string>& files) {
                                     "QUZPACK_TEST_SALT=20261213 '" +
                                     (quzpack[0] == '/' ? quzpack : std::string(getenv("PWD")) + "/" + quzpack) +
                                     "' a -m3 -t" + std::to_string(threads) + " '" + archive +
-                                    "' . >/dev/null";
+                                    "' . >/dev/null 2>&1";
         bool ok = true;
         double cpu = 0;
         seconds[threads - 1] =
@@ -220,7 +220,8 @@ void BenchThreads(const std::vector<std::string>& files) {
                     ("-t" + std::to_string(threads)).c_str(), seconds[threads - 1], cpu,
                     ok ? "" : "FAILED");
     }
-    const bool same = ReadFile(root + "/t1.quz") == ReadFile(root + "/t2.quz");
+    const Bytes one = ReadFile(root + "/t1.quz");
+    const bool same = !one.empty() && one == ReadFile(root + "/t2.quz");
     std::printf("archives from -t1 and -t2 are %s\n", same ? "byte-identical" : "DIFFERENT");
     ReportFigure("packer", "-m3 tree, 2 threads", seconds[1], "s", "1 thread", seconds[0], false);
     Run("rm -rf '" + root + "'");

@@ -1,6 +1,7 @@
 #include "archive_writer.hpp"
 
 #include <cstring>
+#include <map>
 #include <iostream>
 #include <memory>
 
@@ -11,6 +12,7 @@
 #include "header_protection.hpp"
 #include "foundation/crc32.hpp"
 #include "lz_encoder.hpp"
+#include "ordered_pool.hpp"
 #include "pack_error.hpp"
 #include "packer_platform.hpp"
 #include "time_encoding.hpp"
@@ -21,8 +23,20 @@ const size_t kReadChunk = 1 << 20;
 // From this size on a file's header carries the 64-bit size fields: its packed size
 // may outgrow 32 bits through encryption padding or incompressible data.
 const uint64_t kLargeFileThreshold = 0xE0000000u;
-// The LZ encoder works on whole files in memory; larger files are stored.
-const uint64_t kMaxCompressedFile = 1ull << 30;
+// Files up to this size are compressed whole in memory (and may take PPMd, filters, or
+// be stored when they do not shrink); larger ones go through the LZ encoder in pieces of
+// this size, so memory stays bounded. QUZPACK_TEST_PIECE_BYTES sets another size, for
+// tests that want pieces without gigabytes of input.
+const uint64_t kDefaultPieceBytes = 1ull << 30;
+
+uint64_t PieceBytes() {
+    std::string text;
+    if (packer_platform::GetEnvironment("QUZPACK_TEST_PIECE_BYTES", text) && !text.empty() &&
+        text.size() < 11 && text.find_first_not_of("0123456789") == std::string::npos &&
+        std::stoull(text) >= 1)
+        return std::min<uint64_t>(std::stoull(text), kDefaultPieceBytes);
+    return kDefaultPieceBytes;
+}
 // Window-size bits of compressed entries: 4 MiB (64 KiB << 6).
 const uint16_t kWindowBits4M = 0x00C0;
 // Method version of everything written, and of the encryption's key derivation.
@@ -49,10 +63,23 @@ private:
     packer_platform::SystemFile file_;
 };
 
+// A file read and compressed, waiting to be written.
+struct PreparedFile {
+    std::vector<uint8_t> data;
+    uint32_t crc = 0;
+    std::vector<uint8_t> encoded;
+    bool ppmd = false;
+    bool filtered = false;
+    bool continues = false;  // a solid file after the first
+    std::string warning;     // the file changed size while being read
+};
+
 class ArchiveWriter {
 public:
     ArchiveWriter(const ScanResult& scan, const PackOptions& options)
         : scan_(scan), options_(options), volumes_(options.volumes, scan.inputFiles) {}
+    // Jobs still running use this writer's options: wait for them first.
+    ~ArchiveWriter() { pool_.reset(); }
 
     PackSummary Run() {
         MainHeaderFields main;
@@ -83,6 +110,7 @@ public:
         uint64_t total = 0;
         for (const InputEntry& entry : scan_.entries) total += entry.isFolder ? 0 : entry.size;
         if (options_.progress != nullptr) options_.progress->Start(total);
+        StartParallelCompression();
         for (const InputEntry& entry : scan_.entries) {
             currentName_ = Utf16ToUtf8(entry.archiveName);
             if (options_.verbose) {
@@ -97,6 +125,7 @@ public:
             if (!entry.isFolder) bytesBefore_ += entry.size;
             ReportProgress(0);
         }
+        pool_.reset();
         for (size_t i = 0; i < options_.attachments.size(); ++i) {
             if (!attachmentUsed_[i])
                 throw PackError(
@@ -155,6 +184,36 @@ private:
 
     bool Compressing() const { return options_.level > 0; }
 
+    // Whether a file's data goes through the compressor in one piece.
+    bool CompressedWhole(const InputEntry& entry) const {
+        return Compressing() && !entry.isFolder && entry.size > 0 &&
+               entry.size <= pieceBytes_;
+    }
+
+    // Files of a non-solid archive do not depend on each other: compress them on all
+    // threads, a few files ahead of the writer, which takes them in entry order. The
+    // output is the same bytes whatever the thread count (salts are drawn when writing).
+    void StartParallelCompression() {
+        const unsigned threads = options_.threads > 0 ? options_.threads
+                                                      : packer_platform::ProcessorCount();
+        if (options_.solid || threads < 2) return;
+        std::vector<const InputEntry*> jobs;
+        for (const InputEntry& entry : scan_.entries)
+            if (CompressedWhole(entry)) {
+                jobIndex_[&entry] = jobs.size();
+                jobs.push_back(&entry);
+            }
+        if (jobs.size() < 2) {
+            jobIndex_.clear();
+            return;
+        }
+        pool_.reset(new OrderedPool<PreparedFile>(
+            jobs.size(), threads, threads, [this, jobs](size_t i) {
+                FileReader reader(jobs[i]->diskPath);
+                return Prepare(*jobs[i], reader, false);
+            }));
+    }
+
     // Key and salt of the next encrypted file: the run's, or a fresh pair.
     const CipherKey& FileKey(EntryHeaderFields& fields) {
         if (options_.saltPerFile) {
@@ -176,16 +235,23 @@ private:
             (entry.archiveBit ? kAttrArchive : 0) | (entry.readOnly ? kAttrReadOnly : 0);
         fields.forceLargeSizes = entry.size >= kLargeFileThreshold;
 
-        FileReader reader(entry.diskPath);
         uint64_t packed = 0;
         uint64_t unpacked = 0;
+        const auto job = jobIndex_.find(&entry);
+        if (job != jobIndex_.end()) {
+            WriteCompressed(fields, pool_->Take(job->second), packed, unpacked);
+            ++summary_.files;
+            summary_.unpackedBytes += unpacked;
+            summary_.packedBytes += packed;
+            return;
+        }
+        FileReader reader(entry.diskPath);
         // Empty files are stored: an empty compressed stream would still cost a stream.
-        if (Compressing() && entry.size > 0 && entry.size <= kMaxCompressedFile) {
-            WriteCompressed(entry, fields, reader, packed, unpacked);
+        if (CompressedWhole(entry)) {
+            WriteCompressed(fields, Prepare(entry, reader, true), packed, unpacked);
+        } else if (Compressing() && entry.size > 0) {
+            WritePieces(entry, fields, reader, packed, unpacked);
         } else {
-            if (Compressing() && entry.size > kMaxCompressedFile)
-                summary_.warnings.push_back(entry.diskPath +
-                                            ": larger than 1 GiB, stored without compression");
             WriteStreamed(entry, fields, reader, packed, unpacked);
         }
         ++summary_.files;
@@ -193,15 +259,22 @@ private:
         summary_.packedBytes += packed;
     }
 
+    // A warning when the file did not have its listed size; empty when it did.
+    static std::string SizeChange(const InputEntry& entry, FileReader& reader, uint64_t done,
+                                  uint8_t* scratch) {
+        if (done < entry.size)
+            return entry.diskPath + ": shrank while being read; stored " + std::to_string(done) +
+                   " bytes";
+        if (reader.Read(scratch, 1) != 0)
+            return entry.diskPath + ": grew while being read; stored its first " +
+                   std::to_string(done) + " bytes";
+        return std::string();
+    }
+
     void NoteSizeChange(const InputEntry& entry, FileReader& reader, uint64_t done,
                         uint8_t* scratch) {
-        if (done < entry.size)
-            summary_.warnings.push_back(entry.diskPath + ": shrank while being read; stored " +
-                                        std::to_string(done) + " bytes");
-        else if (reader.Read(scratch, 1) != 0)
-            summary_.warnings.push_back(entry.diskPath +
-                                        ": grew while being read; stored its first " +
-                                        std::to_string(done) + " bytes");
+        const std::string warning = SizeChange(entry, reader, done, scratch);
+        if (!warning.empty()) summary_.warnings.push_back(warning);
     }
 
     // Stored data, read and written in chunks so that files of any size pass.
@@ -236,39 +309,92 @@ private:
         unpacked = done;
     }
 
-    // Compressed data: the whole file through the LZ encoder, then (encrypted) into parts.
-    void WriteCompressed(const InputEntry& entry, EntryHeaderFields& fields, FileReader& reader,
-                         uint64_t& packed, uint64_t& unpacked) {
-        std::vector<uint8_t> data(static_cast<size_t>(entry.size));
+    // A file too large to hold: read and LZ-coded piece by piece, the packed bytes
+    // written as they come. It starts a stream of its own (in a solid archive, the next
+    // file starts another); it is never stored instead, as that is decided too late.
+    void WritePieces(const InputEntry& entry, EntryHeaderFields& fields, FileReader& reader,
+                     uint64_t& packed, uint64_t& unpacked) {
+        solidState_.Reset();
+        solidPpmd_.Reset();
+        fields.method = static_cast<uint8_t>(kMethodStored + options_.level);
+        fields.flags |= kWindowBits4M;
+        const CipherKey* key = options_.password.empty() ? nullptr : &FileKey(fields);
+        PartWriter part(*stream_);
+        part.Begin(fields, true);
+        std::unique_ptr<EncryptingSink> encryptor;
+        ByteSink* head = &part;
+        if (key != nullptr) {
+            encryptor.reset(new EncryptingSink(*key, part));
+            head = encryptor.get();
+        }
+        LzPieceEncoder encoder(options_.level);
+        std::vector<uint8_t> piece(static_cast<size_t>(pieceBytes_));
+        uint32_t crc = 0xFFFFFFFFu;
+        uint64_t done = 0;
+        for (;;) {
+            const size_t want = static_cast<size_t>(std::min<uint64_t>(pieceBytes_, entry.size - done));
+            size_t got = 0;
+            while (got < want) {
+                const size_t n = reader.Read(piece.data() + got,
+                                             std::min<size_t>(kReadChunk, want - got));
+                if (n == 0) break;
+                got += n;
+            }
+            crc = Crc32(crc, piece.data(), static_cast<uint32_t>(got));
+            done += got;
+            const bool last = got < want || done == entry.size;
+            const std::vector<uint8_t> bytes = encoder.Encode(piece.data(), got, last);
+            head->Put(bytes.data(), bytes.size());
+            ReportProgress(done);
+            if (last) break;
+        }
+        if (encryptor) encryptor->Finish();
+        NoteSizeChange(entry, reader, done, piece.data());
+        part.Finish(~crc, done);
+        packed = part.PackedTotal();
+        unpacked = done;
+    }
+
+    // Reads a whole file and compresses it. Touches nothing shared unless the archive is
+    // solid (then it runs on the writer's thread only), so non-solid files may be
+    // prepared on any thread.
+    PreparedFile Prepare(const InputEntry& entry, FileReader& reader, bool onWriterThread) {
+        PreparedFile file;
+        file.data.resize(static_cast<size_t>(entry.size));
         size_t done = 0;
-        while (done < data.size()) {
-            size_t got =
-                reader.Read(data.data() + done, std::min<size_t>(kReadChunk, data.size() - done));
+        while (done < file.data.size()) {
+            size_t got = reader.Read(file.data.data() + done,
+                                     std::min<size_t>(kReadChunk, file.data.size() - done));
             if (got == 0) break;
             done += got;
         }
         uint8_t scratch[1];
-        NoteSizeChange(entry, reader, done, scratch);
-        data.resize(done);
-        const uint32_t crc = ~Crc32(0xFFFFFFFFu, data.data(), static_cast<uint32_t>(data.size()));
-
-        const bool continues =
+        file.warning = SizeChange(entry, reader, done, scratch);
+        file.data.resize(done);
+        file.crc = ~Crc32(0xFFFFFFFFu, file.data.data(), static_cast<uint32_t>(file.data.size()));
+        file.continues =
             options_.solid && (solidState_.ContinuesStream() || solidPpmd_.ContinuesStream());
-        bool ppmd = false;
-        std::vector<uint8_t> encoded = Encode(data, ppmd);
-        const std::vector<uint8_t>* body = &encoded;
-        if (!options_.solid && encoded.size() >= data.size()) {
+        file.encoded = Encode(file.data, file.ppmd, file.filtered, onWriterThread);
+        return file;
+    }
+
+    // Compressed data, then (encrypted) into parts.
+    void WriteCompressed(EntryHeaderFields& fields, const PreparedFile& file, uint64_t& packed,
+                         uint64_t& unpacked) {
+        if (!file.warning.empty()) summary_.warnings.push_back(file.warning);
+        const std::vector<uint8_t>* body = &file.encoded;
+        if (!options_.solid && file.encoded.size() >= file.data.size()) {
             // Incompressible: stored costs less. (A solid stream cannot leave a file out.)
-            body = &data;
+            body = &file.data;
         } else {
             fields.method = static_cast<uint8_t>(kMethodStored + options_.level);
             fields.flags |= kWindowBits4M;
-            if (continues) fields.flags |= EntryFlag::Solid;
-            if (filtered_) summary_.filteredFiles++;
-            if (ppmd) ++summary_.ppmdFiles;
+            if (file.continues) fields.flags |= EntryFlag::Solid;
+            if (file.filtered) summary_.filteredFiles++;
+            if (file.ppmd) ++summary_.ppmdFiles;
         }
-        packed = WriteBlockData(fields, *body, crc, data.size());
-        unpacked = data.size();
+        packed = WriteBlockData(fields, *body, file.crc, file.data.size());
+        unpacked = file.data.size();
     }
 
     // The block's header and data (encrypted when a password is set), split into parts at
@@ -323,30 +449,34 @@ private:
     }
 
     // One file through LZ, after the filter its content calls for: a filter makes the data
-    // easier to pack, and the module undoes it after decoding. filtered_ tells whether one was.
-    std::vector<uint8_t> EncodeLzFiltered(const std::vector<uint8_t>& data, LzEncoderState* state) {
-        std::vector<uint8_t> filtered;
+    // easier to pack, and the module undoes it after decoding. `filtered` tells whether one was.
+    std::vector<uint8_t> EncodeLzFiltered(const std::vector<uint8_t>& data, LzEncoderState* state,
+                                          bool& filtered, bool onWriterThread) {
+        std::vector<uint8_t> transformed;
         std::vector<FilterBlock> blocks;
         const FilterChoice choice =
             ChooseFilter(data.data(), data.size(), options_.filterMode, options_.filterChannels);
         if (choice.kind != 0) {
-            filtered = data;
-            if (!ApplyFilter(filtered, choice, &blocks)) blocks.clear();
+            transformed = data;
+            if (!ApplyFilter(transformed, choice, &blocks)) blocks.clear();
         }
         LzEncoderOptions lz;
         lz.level = options_.level;
         lz.filterBlocks = blocks.empty() ? nullptr : &blocks;
-        if (options_.progress != nullptr)
+        // Progress comes from the writer's thread only: files compressed ahead on other
+        // threads count when they are written.
+        if (options_.progress != nullptr && onWriterThread)
             lz.progress = [this](uint64_t done) { ReportProgress(done); };
-        const std::vector<uint8_t>& input = blocks.empty() ? data : filtered;
-        filtered_ = !blocks.empty();
+        const std::vector<uint8_t>& input = blocks.empty() ? data : transformed;
+        filtered = !blocks.empty();
         return EncodeLz(input.data(), input.size(), lz, state);
     }
 
     // One file through LZ or PPMd: PPMd when asked for; at level 5 whichever is smaller
     // (for a solid stream, decided on its first file and kept).
-    std::vector<uint8_t> Encode(const std::vector<uint8_t>& data, bool& ppmd) {
-        filtered_ = false;
+    std::vector<uint8_t> Encode(const std::vector<uint8_t>& data, bool& ppmd, bool& filtered,
+                                bool onWriterThread) {
+        filtered = false;
         const PpmdSettings& settings = options_.ppmdSettings;
         if (options_.solid) {
             if (solidPpmd_.ContinuesStream()) {
@@ -354,12 +484,12 @@ private:
                 return EncodePpmd(data.data(), data.size(), settings, &solidPpmd_);
             }
             if (solidState_.ContinuesStream() || (!options_.ppmd && options_.level < 5))
-                return EncodeLzFiltered(data, &solidState_);
+                return EncodeLzFiltered(data, &solidState_, filtered, true);
             if (options_.ppmd) {
                 ppmd = true;
                 return EncodePpmd(data.data(), data.size(), settings, &solidPpmd_);
             }
-            std::vector<uint8_t> lz = EncodeLzFiltered(data, &solidState_);
+            std::vector<uint8_t> lz = EncodeLzFiltered(data, &solidState_, filtered, true);
             std::vector<uint8_t> viaPpmd;
             try {
                 viaPpmd = EncodePpmd(data.data(), data.size(), settings, &solidPpmd_);
@@ -370,7 +500,7 @@ private:
             if (viaPpmd.size() < lz.size()) {
                 solidState_.Reset();
                 ppmd = true;
-                filtered_ = false;
+                filtered = false;
                 return viaPpmd;
             }
             solidPpmd_.Reset();
@@ -380,13 +510,13 @@ private:
             ppmd = true;
             return EncodePpmd(data.data(), data.size(), settings, nullptr);
         }
-        std::vector<uint8_t> lz = EncodeLzFiltered(data, nullptr);
+        std::vector<uint8_t> lz = EncodeLzFiltered(data, nullptr, filtered, onWriterThread);
         if (options_.level < 5) return lz;
         try {
             std::vector<uint8_t> viaPpmd = EncodePpmd(data.data(), data.size(), settings, nullptr);
             if (viaPpmd.size() < lz.size()) {
                 ppmd = true;
-                filtered_ = false;
+                filtered = false;
                 return viaPpmd;
             }
         } catch (const PackError&) {
@@ -424,7 +554,10 @@ private:
     CipherKey fileKey_;
     LzEncoderState solidState_;
     PpmdEncoderState solidPpmd_;
-    bool filtered_ = false;  // the last file went through LZ after a filter
+    const uint64_t pieceBytes_ = PieceBytes();
+    // Non-solid files compressed ahead of the writer, and their job numbers.
+    std::unique_ptr<OrderedPool<PreparedFile>> pool_;
+    std::map<const InputEntry*, size_t> jobIndex_;
     BlockStream* stream_ = nullptr;
     PackSummary summary_;
     std::string currentName_;   // the entry being written, for the progress line

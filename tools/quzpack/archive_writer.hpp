@@ -41,6 +41,9 @@ struct PackOptions {
     uint32_t filterChannels = 0;               // delta channels when forced (0: chosen)
     bool allTimes = false;  // creation and last-access times too, where the system keeps them
     ProgressLine* progress = nullptr;  // told the bytes read and coded; optional
+    // Threads compressing the files of a non-solid archive (0: one per processor). The
+    // archive is the same bytes whatever the number.
+    unsigned threads = 0;
 };
 
 struct PackSummary {

@@ -26,6 +26,14 @@ public:
 
     uint64_t BitCount() const { return uint64_t(bytes_.size()) * 8 + pendingBits_; }
 
+    // The whole bytes written so far, handed out and forgotten; the bits of a partial
+    // byte stay for the next write.
+    std::vector<uint8_t> TakeBytes() {
+        std::vector<uint8_t> bytes;
+        bytes.swap(bytes_);
+        return bytes;
+    }
+
     // The bytes written so far, the last partial byte padded with zero bits.
     std::vector<uint8_t> Finish() {
         AlignToByte();

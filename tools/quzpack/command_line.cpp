@@ -142,6 +142,12 @@ void ParseAdd(ArgumentCursor& cursor, CommandLine& line) {
             line.securityFiles.push_back(value);
         } else if (arg == "--all-times") {
             line.allTimes = true;
+        } else if (cursor.Value(arg, "-t", value) || cursor.Value(arg, "--threads", value)) {
+            if (value.empty() || value.size() > 4 ||
+                value.find_first_not_of("0123456789") != std::string::npos ||
+                std::stoul(value) == 0)
+                throw UsageError("-t takes a number of threads from 1 to 9999");
+            line.threads = static_cast<unsigned>(std::stoul(value));
         } else {
             throw UsageError("unknown option " + arg);
         }
@@ -350,6 +356,8 @@ std::string UsageText(const std::string& command) {
         "                        on every 24-bit BMP), audio (the sound predictor on every\n"
         "                        8/16-bit PCM WAV); rgb and audio leave other files alone\n"
         "      --all-times       also store creation and last-access times (where kept)\n"
+        "      -t N, --threads=N compress files on N threads (default: one per processor;\n"
+        "                        the archive is the same whatever N)\n"
         "    FOLDER stores the folder and its tree; FOLDER/. stores only what is inside.\n"
         "    Options with a value take it as --name VALUE or --name=VALUE (-v SIZE or -vSIZE);\n"
         "    --ppmd's is optional and written --ppmd=ORDER[:MB]. -- ends the options.\n";

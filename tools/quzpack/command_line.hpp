@@ -58,6 +58,7 @@ struct CommandLine {
     uint32_t filterChannels = 0;
     bool allTimes = false;  // --all-times
     bool quiet = false;     // -q, --quiet: no progress line (t and x: no per-file lines)
+    unsigned threads = 0;   // -t N, --threads=N; 0: one per processor
 
     // sfx
     std::string module;  // --module MODULE (or the old -m MODULE)

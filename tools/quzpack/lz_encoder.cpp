@@ -80,14 +80,19 @@ public:
           streamGoesOn_(streamGoesOn),
           stats_(stats != nullptr ? *stats : ignored_),
           filterBlocks_(filterBlocks),
-          progress_(progress) {}
+          progress_(progress),
+          // The decoder reads tables at the start of a file unless a solid file finds some.
+          headerDue_(!solid || !state.coding.haveTables) {}
 
     std::vector<uint8_t> Encode(const uint8_t* data, size_t size) {
+        return EncodePiece(data, size, true);
+    }
+
+    // The next piece of the file (the whole file when `last` comes with the first call);
+    // returns the packed bytes completed so far. Only the last piece may be empty.
+    std::vector<uint8_t> EncodePiece(const uint8_t* data, size_t size, bool last) {
         const uint32_t start = state_.finder.Append(data, size);
         const uint32_t end = start + uint32_t(size);
-        // The decoder reads tables at the start of a file unless a solid file finds some.
-        bool headerDue = !solid_ || !state_.coding.haveTables;
-        bool first = true;
         uint32_t pos = start;
         do {
             const uint32_t chunkEnd =
@@ -97,13 +102,13 @@ public:
             std::vector<CodedSymbol> symbols;
             SymbolizeTokens(tokens, state_.coding, symbols);
             InsertFilterRecords(tokens, pos - start, symbols);
-            WriteBlock(symbols, first && !headerDue, chunkEnd == end);
-            first = false;
-            headerDue = true;
+            WriteBlock(symbols, first_ && !headerDue_, last && chunkEnd == end);
+            first_ = false;
+            headerDue_ = true;
             pos = chunkEnd;
             if (progress_) progress_(pos - start);
         } while (pos < end);
-        return out_.Finish();
+        return last ? out_.Finish() : out_.TakeBytes();
     }
 
 private:
@@ -261,6 +266,8 @@ private:
     size_t nextBlock_ = 0;
     std::vector<std::vector<uint8_t>> records_;
     BitWriter out_;
+    bool headerDue_;
+    bool first_ = true;
 };
 
 }  // namespace
@@ -300,4 +307,29 @@ std::vector<uint8_t> EncodeLz(const uint8_t* data, size_t size, int level,
     LzEncoderOptions options;
     options.level = level;
     return EncodeLz(data, size, options, solidStateOrNull);
+}
+
+struct LzPieceEncoder::Impl {
+    explicit Impl(int level)
+        : params(ParamsFor(level)),
+          encoder(Start(state, params), params, false, false, nullptr, nullptr, noProgress) {}
+
+    // A new lone stream whose history spans the level's whole search window.
+    static LzEncoderState::Impl& Start(LzEncoderState& state, const LevelParams& params) {
+        state.impl->finder.Reset(params.searchWindow);
+        state.impl->started = true;
+        return *state.impl;
+    }
+
+    LzEncoderState state;
+    const LevelParams params;
+    const std::function<void(uint64_t)> noProgress;  // the caller reports per piece
+    FileEncoder encoder;
+};
+
+LzPieceEncoder::LzPieceEncoder(int level) : impl_(new Impl(level)) {}
+LzPieceEncoder::~LzPieceEncoder() = default;
+
+std::vector<uint8_t> LzPieceEncoder::Encode(const uint8_t* data, size_t size, bool last) {
+    return impl_->encoder.EncodePiece(data, size, last);
 }

@@ -81,3 +81,24 @@ std::vector<uint8_t> EncodeLz(const uint8_t* data, size_t size, int level,
                               LzEncoderState* solidStateOrNull);
 std::vector<uint8_t> EncodeLz(const uint8_t* data, size_t size, const LzEncoderOptions& options,
                               LzEncoderState* solidStateOrNull);
+
+// One file coded in pieces, for files too large to hold in memory: each piece joins the
+// search history (which keeps the last window, so matches reach across pieces) and the
+// packed bytes come out as they are completed. The stream is a lone file's (decode with
+// solid = false); no filters.
+//   LzPieceEncoder encoder(level);
+//   for each piece: out.Put(encoder.Encode(piece, size, isLastPiece));
+// Only the last piece may be empty (a file that ends on a piece boundary).
+class LzPieceEncoder {
+public:
+    explicit LzPieceEncoder(int level);
+    ~LzPieceEncoder();
+    LzPieceEncoder(const LzPieceEncoder&) = delete;
+    LzPieceEncoder& operator=(const LzPieceEncoder&) = delete;
+
+    std::vector<uint8_t> Encode(const uint8_t* data, size_t size, bool last);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};

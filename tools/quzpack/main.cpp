@@ -46,6 +46,7 @@ int RunAdd(const CommandLine& line) {
     options.encryptHeaders = line.encryptHeaders;
     options.verbose = line.verbose;
     options.allTimes = line.allTimes;
+    options.threads = line.threads;
     options.volumes.split = line.volumeSize > 0;
     options.volumes.volumeSize = line.volumeSize;
     options.volumes.oldScheme = line.oldVolumeNames;
