@@ -192,6 +192,46 @@ TEST(LzRoundTripStreams, EncoderUsesEveryCode) {
     }
 }
 
+// A file fed in pieces (the packer's way with files too large for memory) is one lone
+// stream: it decodes whole, matches reach back across piece ends, and an empty last
+// piece (a file ending on a piece boundary) closes it.
+TEST(LzRoundTripStreams, PiecesDecodeAsOneFile) {
+    Bytes input = Random(300000, 21);
+    const Bytes text = Text(200000, 22);
+    input.insert(input.end(), text.begin(), text.end());
+    const Bytes again = Random(300000, 21);
+    input.insert(input.end(), again.begin(), again.end());
+    const struct {
+        const char* name;
+        std::vector<size_t> pieces;  // sizes; the rest of the input is the last piece
+    } cases[] = {
+        {"one byte, then big pieces", {1, 65536, 250000}},
+        {"even pieces", {200000, 200000, 200000}},
+        {"ends on a piece boundary", {400000, 400000}},
+    };
+    for (int level : {1, 3, 5}) {
+        const Bytes whole = EncodeLz(input.data(), input.size(), level, nullptr);
+        for (const auto& c : cases) {
+            LzPieceEncoder encoder(level);
+            Bytes packed;
+            size_t done = 0;
+            for (size_t size : c.pieces) {
+                const Bytes part = encoder.Encode(input.data() + done, size, false);
+                packed.insert(packed.end(), part.begin(), part.end());
+                done += size;
+            }
+            const Bytes tail = encoder.Encode(input.data() + done, input.size() - done, true);
+            packed.insert(packed.end(), tail.begin(), tail.end());
+            lztest::DecoderRig rig;
+            ASSERT_TRUE(rig.Decode(packed, int64_t(input.size())).output == input)
+                << c.name << " at level " << level;
+            // The repeat of the random part is found across the pieces.
+            EXPECT_LT(packed.size(), whole.size() + whole.size() / 50) << c.name << " " << level;
+            EXPECT_LT(packed.size(), 420000u) << c.name << " at level " << level;
+        }
+    }
+}
+
 TEST(LzRoundTripStreams, SolidFilesMatchIntoEarlierFiles) {
     const Bytes text = Text(100000, 6);
     LzEncoderState state;

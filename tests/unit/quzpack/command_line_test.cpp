@@ -56,6 +56,21 @@ TEST(PackerCommandLine, AddOptions) {
     EXPECT_EQ(line.inputs, (std::vector<std::string>{"dir", "file"}));
 }
 
+TEST(PackerCommandLine, Threads) {
+    const struct {
+        std::vector<std::string> args;
+        unsigned threads;
+    } cases[] = {
+        {{"a", "out.quz", "dir"}, 0},  // one per processor
+        {{"a", "-t", "2", "out.quz", "dir"}, 2},
+        {{"a", "-t4", "out.quz", "dir"}, 4},
+        {{"a", "--threads=1", "out.quz", "dir"}, 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseCommandLine(c.args).threads, c.threads) << c.args[1];
+    for (const char* bad : {"-t0", "-tx", "--threads=", "--threads=-1", "-t99999"})
+        EXPECT_THROW(ParseCommandLine({"a", bad, "out.quz", "dir"}), UsageError) << bad;
+}
+
 TEST(PackerCommandLine, Refusals) {
     const std::vector<std::vector<std::string>> lines = {
         {},
