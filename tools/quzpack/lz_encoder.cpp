@@ -55,7 +55,7 @@ LevelParams ParamsFor(int level) {
     case 2:
         return {{16, 64}, true, false, 0, 1u << 18, 32, 8, 64, 0x400000};
     case 3:
-        return {{32, 128}, true, false, 0, 1u << 18, 64, 16, kAll, 0x400000};
+        return {{48, 128}, true, false, 0, 1u << 18, 64, 16, kAll, 0x400000};
     case 4:
         return {{48, 64}, false, true, 1, 1u << 19, kAll, kAll, kAll, 0x400000};
     default:
