@@ -30,7 +30,7 @@ bool LzEncoderState::ContinuesStream() const { return impl->started; }
 namespace {
 
 // What each level does. Search time is spent where the cache misses of the hash chains
-// buy compression: the fast level searches a 1 MiB window a few links deep and leaves long
+// buy compression: the fast level searches a 256 KiB window two links deep and leaves long
 // matches out of the chains; the lazy levels stop looking further once a match is long
 // enough, and search shallower behind a good one. Smaller blocks let the tables follow
 // the data (a table set costs little next to what it saves on mixed input).
@@ -51,7 +51,7 @@ constexpr uint32_t kAll = 0xFFFFFFFFu;
 LevelParams ParamsFor(int level) {
     switch (std::clamp(level, 1, 5)) {
     case 1:
-        return {{4, 32}, false, false, 0, 1u << 18, kAll, kAll, 16, 1u << 20};
+        return {{2, 32}, false, false, 0, 1u << 18, kAll, kAll, 16, 1u << 18};
     case 2:
         return {{16, 64}, true, false, 0, 1u << 18, 32, 8, 64, 0x400000};
     case 3:

@@ -6,7 +6,7 @@
 // recent distances, the repeat of the last match (258), low-distance codes with their
 // repeat (16), block ends with and without new tables, table sets delta-coded against
 // the previous ones where that is shorter, and codes limited to 15 bits. Matches reach
-// back over the whole 4 MiB window (1 MiB at level 1), also into earlier files of a
+// back over the whole 4 MiB window (256 KiB at level 1), also into earlier files of a
 // solid stream.
 //
 // Use:

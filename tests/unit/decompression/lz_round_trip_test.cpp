@@ -196,18 +196,19 @@ TEST(LzRoundTripStreams, EncoderUsesEveryCode) {
 // stream: it decodes whole, matches reach back across piece ends, and an empty last
 // piece (a file ending on a piece boundary) closes it.
 TEST(LzRoundTripStreams, PiecesDecodeAsOneFile) {
-    Bytes input = Random(300000, 21);
-    const Bytes text = Text(200000, 22);
+    // The repeat stands 200,000 bytes back: within every level's search window.
+    Bytes input = Random(100000, 21);
+    const Bytes text = Text(100000, 22);
     input.insert(input.end(), text.begin(), text.end());
-    const Bytes again = Random(300000, 21);
+    const Bytes again = Random(100000, 21);
     input.insert(input.end(), again.begin(), again.end());
     const struct {
         const char* name;
         std::vector<size_t> pieces;  // sizes; the rest of the input is the last piece
     } cases[] = {
-        {"one byte, then big pieces", {1, 65536, 250000}},
-        {"even pieces", {200000, 200000, 200000}},
-        {"ends on a piece boundary", {400000, 400000}},
+        {"one byte, then big pieces", {1, 65536, 150000}},
+        {"even pieces", {100000, 100000}},
+        {"ends on a piece boundary", {150000, 150000}},
     };
     for (int level : {1, 3, 5}) {
         const Bytes whole = EncodeLz(input.data(), input.size(), level, nullptr);
@@ -227,7 +228,7 @@ TEST(LzRoundTripStreams, PiecesDecodeAsOneFile) {
                 << c.name << " at level " << level;
             // The repeat of the random part is found across the pieces.
             EXPECT_LT(packed.size(), whole.size() + whole.size() / 50) << c.name << " " << level;
-            EXPECT_LT(packed.size(), 420000u) << c.name << " at level " << level;
+            EXPECT_LT(packed.size(), 150000u) << c.name << " at level " << level;
         }
     }
 }
