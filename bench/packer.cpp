@@ -1,7 +1,7 @@
-// Packer benchmark: encode speed (per second of processor time) and packed size of the LZ encoder at -m1, -m3 and -m5 on
-// each corpus file, next to gzip -6 (zlib, in process), xz -6 and zstd -3 / -19 (their
-// command-line tools, one thread, timed as whole runs) measured in the same run; then the
-// wall time of `quzpack` packing a tree of many files with 1 and with 2 threads.
+// Packer benchmark: encode speed (per second of processor time) and packed size of the LZ encoder
+// at -m1, -m3 and -m5 on each corpus file, next to gzip -6 (zlib, in process), xz -6 and zstd -3 /
+// -19 (their command-line tools, one thread, timed as whole runs) measured in the same run; then
+// the wall time of `quzpack` packing a tree of many files with 1 and with 2 threads.
 //
 //   bench_packer [corpus files...]   default: build/corpus/text.bin build/corpus/binary.bin
 // Environment: BENCH_LEVELS (default "1 3 5"), BENCH_QUZPACK (default build/native/quzpack),
@@ -69,7 +69,9 @@ double CpuSecondsOf(int who, F&& f) {
 
 bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
 
-double MBps(size_t bytes, double seconds) { return seconds > 0 ? double(bytes) / 1e6 / seconds : 0; }
+double MBps(size_t bytes, double seconds) {
+    return seconds > 0 ? double(bytes) / 1e6 / seconds : 0;
+}
 double Percent(size_t packed, size_t original) {
     return original ? 100.0 * double(packed) / double(original) : 0;
 }
@@ -147,14 +149,15 @@ void BenchFile(const std::string& path) {
                                : path.find("binary") != std::string::npos ? "binaries"
                                                                           : path;
     std::printf("\n== %s: %zu bytes\n", path.c_str(), original.size());
-    std::printf("%-16s %10s %8s %12s\n", "coder", "packed", "ratio%", "encode MB/s (processor time)");
+    std::printf("%-16s %10s %8s %12s\n", "coder", "packed", "ratio%",
+                "encode MB/s (processor time)");
     Row gzip6{"zlib gzip -6"};
 #ifdef HAVE_ZLIB
     gzip6.seconds = CpuSecondsOf(RUSAGE_SELF, [&] { gzip6.packed = GzipSize(original, 6); });
     PrintRow(gzip6, original.size());
 #endif
-    for (const auto& tool : {std::pair<const char*, const char*>{"xz", "-6"}, {"zstd", "-3"},
-                             {"zstd", "-19"}}) {
+    for (const auto& tool :
+         {std::pair<const char*, const char*>{"xz", "-6"}, {"zstd", "-3"}, {"zstd", "-19"}}) {
         Row row{std::string(tool.first) + " " + tool.second + " (cli)"};
         if (MeasureTool(tool.first, tool.second, path, row))
             PrintRow(row, original.size());
@@ -164,7 +167,9 @@ void BenchFile(const std::string& path) {
     for (int level : Levels()) {
         Row row{"ours -m" + std::to_string(level)};
         Bytes packed;
-        row.seconds = CpuSecondsOf(RUSAGE_SELF, [&] { packed = EncodeLz(original.data(), original.size(), level, nullptr); });
+        row.seconds = CpuSecondsOf(RUSAGE_SELF, [&] {
+            packed = EncodeLz(original.data(), original.size(), level, nullptr);
+        });
         row.packed = packed.size();
         const bool exact = DecodesBack(packed, original);
         PrintRow(row, original.size());
@@ -175,8 +180,8 @@ void BenchFile(const std::string& path) {
         ReportFigure(area.c_str(), what.c_str(), MBps(original.size(), row.seconds), "MB/s",
                      "zlib -6 encode", MBps(original.size(), gzip6.seconds), true);
         const std::string size = "size -m" + std::to_string(level);
-        ReportFigure(area.c_str(), size.c_str(), Percent(row.packed, original.size()),
-                     "% of input", "zlib -6", Percent(gzip6.packed, original.size()), false);
+        ReportFigure(area.c_str(), size.c_str(), Percent(row.packed, original.size()), "% of input",
+                     "zlib -6", Percent(gzip6.packed, original.size()), false);
     }
 }
 
@@ -190,7 +195,8 @@ void BenchThreads(const std::vector<std::string>& files) {
         return;
     }
     const char* countEnv = std::getenv("BENCH_TREE_FILES");
-    const size_t pieces = countEnv != nullptr && std::atoi(countEnv) > 0 ? size_t(std::atoi(countEnv)) : 48;
+    const size_t pieces =
+        countEnv != nullptr && std::atoi(countEnv) > 0 ? size_t(std::atoi(countEnv)) : 48;
     const std::string root = "/tmp/bench_packer_tree_" + std::to_string(getpid());
     Run("rm -rf '" + root + "' && mkdir -p '" + root + "/in'");
     size_t total = 0;
@@ -203,15 +209,17 @@ void BenchThreads(const std::vector<std::string>& files) {
             total += each;
         }
     }
-    std::printf("\n== quzpack -m3 on %zu files, %zu bytes (non-solid)\n", pieces * files.size(), total);
+    std::printf("\n== quzpack -m3 on %zu files, %zu bytes (non-solid)\n", pieces * files.size(),
+                total);
     double seconds[2] = {0, 0};
     for (int threads = 1; threads <= 2; ++threads) {
         const std::string archive = root + "/t" + std::to_string(threads) + ".quz";
-        const std::string command = "cd '" + root + "/in' && QUZPACK_TEST_TIME=1700000000 "
-                                    "QUZPACK_TEST_SALT=20261213 '" +
-                                    (quzpack[0] == '/' ? quzpack : std::string(getenv("PWD")) + "/" + quzpack) +
-                                    "' a -m3 -t" + std::to_string(threads) + " '" + archive +
-                                    "' . >/dev/null 2>&1";
+        const std::string command =
+            "cd '" + root +
+            "/in' && QUZPACK_TEST_TIME=1700000000 "
+            "QUZPACK_TEST_SALT=20261213 '" +
+            (quzpack[0] == '/' ? quzpack : std::string(getenv("PWD")) + "/" + quzpack) +
+            "' a -m3 -t" + std::to_string(threads) + " '" + archive + "' . >/dev/null 2>&1";
         bool ok = true;
         double cpu = 0;
         seconds[threads - 1] =

@@ -186,16 +186,15 @@ private:
 
     // Whether a file's data goes through the compressor in one piece.
     bool CompressedWhole(const InputEntry& entry) const {
-        return Compressing() && !entry.isFolder && entry.size > 0 &&
-               entry.size <= pieceBytes_;
+        return Compressing() && !entry.isFolder && entry.size > 0 && entry.size <= pieceBytes_;
     }
 
     // Files of a non-solid archive do not depend on each other: compress them on all
     // threads, a few files ahead of the writer, which takes them in entry order. The
     // output is the same bytes whatever the thread count (salts are drawn when writing).
     void StartParallelCompression() {
-        const unsigned threads = options_.threads > 0 ? options_.threads
-                                                      : packer_platform::ProcessorCount();
+        const unsigned threads =
+            options_.threads > 0 ? options_.threads : packer_platform::ProcessorCount();
         if (options_.solid || threads < 2) return;
         std::vector<const InputEntry*> jobs;
         for (const InputEntry& entry : scan_.entries)
@@ -207,8 +206,8 @@ private:
             jobIndex_.clear();
             return;
         }
-        pool_.reset(new OrderedPool<PreparedFile>(
-            jobs.size(), threads, threads, [this, jobs](size_t i) {
+        pool_.reset(
+            new OrderedPool<PreparedFile>(jobs.size(), threads, threads, [this, jobs](size_t i) {
                 FileReader reader(jobs[i]->diskPath);
                 return Prepare(*jobs[i], reader, false);
             }));
@@ -332,11 +331,12 @@ private:
         uint32_t crc = 0xFFFFFFFFu;
         uint64_t done = 0;
         for (;;) {
-            const size_t want = static_cast<size_t>(std::min<uint64_t>(pieceBytes_, entry.size - done));
+            const size_t want =
+                static_cast<size_t>(std::min<uint64_t>(pieceBytes_, entry.size - done));
             size_t got = 0;
             while (got < want) {
-                const size_t n = reader.Read(piece.data() + got,
-                                             std::min<size_t>(kReadChunk, want - got));
+                const size_t n =
+                    reader.Read(piece.data() + got, std::min<size_t>(kReadChunk, want - got));
                 if (n == 0) break;
                 got += n;
             }

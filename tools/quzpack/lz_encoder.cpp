@@ -40,7 +40,7 @@ struct LevelParams {
     bool optimal;
     uint32_t optimalPasses;
     uint32_t blockBytes;
-    uint32_t maxLazy;       // see LzLazyParams
+    uint32_t maxLazy;  // see LzLazyParams
     uint32_t goodLength;
     uint32_t insertLimit;
     uint32_t searchWindow;  // farthest match distance searched
@@ -165,7 +165,9 @@ private:
             ParseOptimal(state_.finder, from, to, state_.coding, optimal, state_.tables, tokens);
         } else {
             ParseLazy(state_.finder, from, to, state_.coding,
-                      LzLazyParams{params_.limits, params_.lazy, params_.maxLazy, params_.goodLength, params_.insertLimit}, tokens);
+                      LzLazyParams{params_.limits, params_.lazy, params_.maxLazy,
+                                   params_.goodLength, params_.insertLimit},
+                      tokens);
         }
     }
 

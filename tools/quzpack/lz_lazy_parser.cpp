@@ -101,8 +101,7 @@ void ParseLazy(LzMatchFinder& finder, uint32_t start, uint32_t end, const LzCodi
     bool havePending = false;
     while (pos < end) {
         const bool deep = !havePending || pending.length < params.goodLength;
-        const Candidate current =
-            Evaluate(finder, pos, end, state, deep ? params.limits : shallow);
+        const Candidate current = Evaluate(finder, pos, end, state, deep ? params.limits : shallow);
         if (havePending) {
             if (current.gain > pending.gain + kLiteralBits / 2) {
                 emitLiteral(pos - 1);

@@ -39,14 +39,17 @@ inline uint32_t MinLength(uint32_t distance) {
 
 }  // namespace
 
-PositionTable::~PositionTable() { packer_platform::FreeLargeTable(data_, count_ * sizeof(uint32_t)); }
+PositionTable::~PositionTable() {
+    packer_platform::FreeLargeTable(data_, count_ * sizeof(uint32_t));
+}
 
 void PositionTable::Assign(size_t count, uint32_t value) {
     if (count != count_) {
         packer_platform::FreeLargeTable(data_, count_ * sizeof(uint32_t));
         data_ = nullptr;
         count_ = 0;
-        data_ = static_cast<uint32_t*>(packer_platform::AllocateLargeTable(count * sizeof(uint32_t)));
+        data_ =
+            static_cast<uint32_t*>(packer_platform::AllocateLargeTable(count * sizeof(uint32_t)));
         if (data_ == nullptr) throw std::bad_alloc();
         count_ = count;
     }
@@ -162,8 +165,8 @@ uint32_t LzMatchFinder::FindMatches(uint32_t pos, const MatchSearchLimits& limit
     const uint32_t key4 = Hash4(p, hash4Bits_);
     const uint32_t first = head4_[key4];
     uint32_t candidate = first;
-    for (uint32_t depth = 0; !done && depth < limits.chainDepth && candidate != kNone &&
-                             count < kMaxMatchesPerPosition;
+    for (uint32_t depth = 0;
+         !done && depth < limits.chainDepth && candidate != kNone && count < kMaxMatchesPerPosition;
          ++depth) {
         if (candidate >= pos || pos - candidate > chainMask_ + 1) break;
         // The next link is loaded before this candidate's bytes so that the two cache

@@ -85,7 +85,7 @@ private:
     std::vector<uint32_t> head2_;  // by 2-byte value
     std::vector<uint32_t> head3_;  // by 3-byte hash
     PositionTable head4_;          // by 4-byte hash
-    PositionTable chain_;  // previous position with the same 4-byte hash, by pos & mask
+    PositionTable chain_;          // previous position with the same 4-byte hash, by pos & mask
     uint32_t chainMask_;           // chain slots - 1; also the farthest distance searched
     uint32_t hash4Bits_;
 };

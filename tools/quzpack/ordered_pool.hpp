@@ -67,9 +67,8 @@ private:
     void Work() {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            changed_.wait(lock, [&] {
-                return stop_ || next_ >= slots_.size() || next_ <= taken_ + ahead_;
-            });
+            changed_.wait(
+                lock, [&] { return stop_ || next_ >= slots_.size() || next_ <= taken_ + ahead_; });
             if (stop_ || next_ >= slots_.size()) return;
             const size_t i = next_++;
             lock.unlock();
