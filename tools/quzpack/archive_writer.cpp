@@ -1,6 +1,8 @@
 #include "archive_writer.hpp"
 
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <iostream>
 #include <memory>
@@ -206,10 +208,12 @@ private:
             jobIndex_.clear();
             return;
         }
+        jobProgress_.reset(new std::atomic<uint64_t>[jobs.size()]);
+        for (size_t i = 0; i < jobs.size(); ++i) jobProgress_[i] = 0;
         pool_.reset(
             new OrderedPool<PreparedFile>(jobs.size(), threads, threads, [this, jobs](size_t i) {
                 FileReader reader(jobs[i]->diskPath);
-                return Prepare(*jobs[i], reader, false);
+                return Prepare(*jobs[i], reader, JobProgress(i));
             }));
     }
 
@@ -238,7 +242,13 @@ private:
         uint64_t unpacked = 0;
         const auto job = jobIndex_.find(&entry);
         if (job != jobIndex_.end()) {
-            WriteCompressed(fields, pool_->Take(job->second), packed, unpacked);
+            const size_t i = job->second;
+            std::function<void()> show;
+            if (options_.progress != nullptr)
+                show = [this, i] {
+                    ReportProgress(jobProgress_[i].load(std::memory_order_relaxed));
+                };
+            WriteCompressed(fields, pool_->Take(i, show), packed, unpacked);
             ++summary_.files;
             summary_.unpackedBytes += unpacked;
             summary_.packedBytes += packed;
@@ -247,7 +257,7 @@ private:
         FileReader reader(entry.diskPath);
         // Empty files are stored: an empty compressed stream would still cost a stream.
         if (CompressedWhole(entry)) {
-            WriteCompressed(fields, Prepare(entry, reader, true), packed, unpacked);
+            WriteCompressed(fields, Prepare(entry, reader, WriterProgress()), packed, unpacked);
         } else if (Compressing() && entry.size > 0) {
             WritePieces(entry, fields, reader, packed, unpacked);
         } else {
@@ -355,10 +365,23 @@ private:
         unpacked = done;
     }
 
+    // What an encoder tells of its progress: on the writer's thread straight to the
+    // progress line; from a job, into the job's counter, which the writer shows while it
+    // waits for that job.
+    using Progress = std::function<void(uint64_t)>;
+    Progress WriterProgress() {
+        if (options_.progress == nullptr) return nullptr;
+        return [this](uint64_t done) { ReportProgress(done); };
+    }
+    Progress JobProgress(size_t i) {
+        if (options_.progress == nullptr) return nullptr;
+        return [this, i](uint64_t done) { jobProgress_[i].store(done, std::memory_order_relaxed); };
+    }
+
     // Reads a whole file and compresses it. Touches nothing shared unless the archive is
     // solid (then it runs on the writer's thread only), so non-solid files may be
     // prepared on any thread.
-    PreparedFile Prepare(const InputEntry& entry, FileReader& reader, bool onWriterThread) {
+    PreparedFile Prepare(const InputEntry& entry, FileReader& reader, const Progress& progress) {
         PreparedFile file;
         file.data.resize(static_cast<size_t>(entry.size));
         size_t done = 0;
@@ -374,7 +397,7 @@ private:
         file.crc = ~Crc32(0xFFFFFFFFu, file.data.data(), static_cast<uint32_t>(file.data.size()));
         file.continues =
             options_.solid && (solidState_.ContinuesStream() || solidPpmd_.ContinuesStream());
-        file.encoded = Encode(file.data, file.ppmd, file.filtered, onWriterThread);
+        file.encoded = Encode(file.data, file.ppmd, file.filtered, progress);
         return file;
     }
 
@@ -451,7 +474,7 @@ private:
     // One file through LZ, after the filter its content calls for: a filter makes the data
     // easier to pack, and the module undoes it after decoding. `filtered` tells whether one was.
     std::vector<uint8_t> EncodeLzFiltered(const std::vector<uint8_t>& data, LzEncoderState* state,
-                                          bool& filtered, bool onWriterThread) {
+                                          bool& filtered, const Progress& progress) {
         std::vector<uint8_t> transformed;
         std::vector<FilterBlock> blocks;
         const FilterChoice choice =
@@ -463,10 +486,7 @@ private:
         LzEncoderOptions lz;
         lz.level = options_.level;
         lz.filterBlocks = blocks.empty() ? nullptr : &blocks;
-        // Progress comes from the writer's thread only: files compressed ahead on other
-        // threads count when they are written.
-        if (options_.progress != nullptr && onWriterThread)
-            lz.progress = [this](uint64_t done) { ReportProgress(done); };
+        lz.progress = progress;
         const std::vector<uint8_t>& input = blocks.empty() ? data : transformed;
         filtered = !blocks.empty();
         return EncodeLz(input.data(), input.size(), lz, state);
@@ -475,7 +495,7 @@ private:
     // One file through LZ or PPMd: PPMd when asked for; at level 5 whichever is smaller
     // (for a solid stream, decided on its first file and kept).
     std::vector<uint8_t> Encode(const std::vector<uint8_t>& data, bool& ppmd, bool& filtered,
-                                bool onWriterThread) {
+                                const Progress& progress) {
         filtered = false;
         const PpmdSettings& settings = options_.ppmdSettings;
         if (options_.solid) {
@@ -484,12 +504,12 @@ private:
                 return EncodePpmd(data.data(), data.size(), settings, &solidPpmd_);
             }
             if (solidState_.ContinuesStream() || (!options_.ppmd && options_.level < 5))
-                return EncodeLzFiltered(data, &solidState_, filtered, true);
+                return EncodeLzFiltered(data, &solidState_, filtered, progress);
             if (options_.ppmd) {
                 ppmd = true;
                 return EncodePpmd(data.data(), data.size(), settings, &solidPpmd_);
             }
-            std::vector<uint8_t> lz = EncodeLzFiltered(data, &solidState_, filtered, true);
+            std::vector<uint8_t> lz = EncodeLzFiltered(data, &solidState_, filtered, progress);
             std::vector<uint8_t> viaPpmd;
             try {
                 viaPpmd = EncodePpmd(data.data(), data.size(), settings, &solidPpmd_);
@@ -510,7 +530,7 @@ private:
             ppmd = true;
             return EncodePpmd(data.data(), data.size(), settings, nullptr);
         }
-        std::vector<uint8_t> lz = EncodeLzFiltered(data, nullptr, filtered, onWriterThread);
+        std::vector<uint8_t> lz = EncodeLzFiltered(data, nullptr, filtered, progress);
         if (options_.level < 5) return lz;
         try {
             std::vector<uint8_t> viaPpmd = EncodePpmd(data.data(), data.size(), settings, nullptr);
@@ -556,6 +576,7 @@ private:
     PpmdEncoderState solidPpmd_;
     const uint64_t pieceBytes_ = PieceBytes();
     // Non-solid files compressed ahead of the writer, and their job numbers.
+    std::unique_ptr<std::atomic<uint64_t>[]> jobProgress_;  // bytes coded, per job
     std::unique_ptr<OrderedPool<PreparedFile>> pool_;
     std::map<const InputEntry*, size_t> jobIndex_;
     BlockStream* stream_ = nullptr;

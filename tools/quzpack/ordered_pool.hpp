@@ -10,6 +10,7 @@
 // Results do not depend on the number of threads as long as each job depends only on
 // its number.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -40,12 +41,23 @@ public:
     OrderedPool(const OrderedPool&) = delete;
     OrderedPool& operator=(const OrderedPool&) = delete;
 
-    // The result of job i; i must be 0, 1, 2, ... in turn.
-    Result Take(size_t i) {
+    // The result of job i; i must be 0, 1, 2, ... in turn. While it waits, whileWaiting
+    // (when given) is called about ten times a second, without the pool's lock.
+    Result Take(size_t i, const std::function<void()>& whileWaiting = nullptr) {
         std::unique_lock<std::mutex> lock(mutex_);
         taken_ = i;
         changed_.notify_all();
-        changed_.wait(lock, [&] { return slots_[i].done; });
+        while (!slots_[i].done) {
+            if (!whileWaiting) {
+                changed_.wait(lock, [&] { return slots_[i].done; });
+                break;
+            }
+            changed_.wait_for(lock, std::chrono::milliseconds(100));
+            if (slots_[i].done) break;
+            lock.unlock();
+            whileWaiting();
+            lock.lock();
+        }
         Slot slot = std::move(slots_[i]);
         slots_[i] = Slot();
         taken_ = i + 1;
