@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/crc32.hpp"
 #include "quzpack/ppmd_encoder.hpp"
 #include "unit/decompression/lz_test_support.hpp"
 
@@ -154,6 +155,50 @@ TEST(PpmRoundTrip, SolidFilesContinueTheModel) {
     // The third file repeats the first: the continued model already knows it.
     const Bytes alone = EncodePpmd(files[2].data(), files[2].size(), settings, nullptr);
     EXPECT_LT(continuedSize * 2, alone.size());
+}
+
+uint32_t Crc(const Bytes& bytes) {
+    return ~Crc32(0xFFFFFFFFu, bytes.data(), uint32_t(bytes.size()));
+}
+
+// Several megabytes of text, code-like binary and noise in turns, through a small heap
+// that restarts the model again and again. The checksums were taken from the coder before
+// it was tuned for speed: a change in the model's arithmetic changes the packed stream
+// even when encoder and decoder still agree with each other. Long matches are off so that
+// only the model and the range coder shape the stream.
+TEST(PpmRoundTrip, LongMixedStreamKeepsItsRecordedChecksums) {
+    Bytes data;
+    for (uint32_t part = 0; part < 12; ++part) {
+        const Bytes piece = part % 3 == 0   ? Text(600000, 100 + part)
+                            : part % 3 == 1 ? Binary(300000, 200 + part)
+                                            : Random(60000, 300 + part);
+        data.insert(data.end(), piece.begin(), piece.end());
+    }
+    const struct {
+        int order;
+        uint32_t megabytes;
+        uint32_t packedCrc;
+    } cases[] = {
+        {4, 1, 0x5e9d4821u},
+        {8, 1, 0xecacc366u},
+        {16, 2, 0x5ca17e4fu},
+        {64, 1, 0xcd474364u},
+    };
+    EXPECT_EQ(Crc(data), 0xa3527faeu);
+    for (const auto& c : cases) {
+        PpmdSettings settings;
+        settings.order = c.order;
+        settings.megabytes = c.megabytes;
+        settings.longMatches = false;
+        PpmdEncodeStats stats;
+        const Bytes packed = EncodePpmd(data.data(), data.size(), settings, nullptr, &stats);
+        EXPECT_GE(stats.restarts, 2u) << "order " << c.order;
+        EXPECT_EQ(Crc(packed), c.packedCrc) << "order " << c.order << " size " << packed.size()
+                                            << std::hex << " crc " << Crc(packed);
+        const Bytes decoded = Decode(packed, data.size());
+        EXPECT_EQ(decoded.size(), data.size()) << "order " << c.order;
+        EXPECT_EQ(Crc(decoded), Crc(data)) << "order " << c.order;
+    }
 }
 
 }  // namespace
