@@ -6,7 +6,11 @@
 //
 //   bench_ppmd [corpus files...]    default: build/corpus/text.bin build/corpus/binary.bin
 //                                   (scripts/make-corpus.sh makes them)
-// Environment: BENCH_RUNS (decode repetitions, best time kept; default 3).
+// Environment: BENCH_RUNS (decode repetitions, best time kept; default 3),
+//              BENCH_PPMD (order:MiB list, default "4:32,5:32,6:32,7:32,8:32"),
+//              BENCH_TOOLS=0 (skip LZ, bzip2 and xz: a quicker run for profiling).
+// The headline figures (@figure lines) compare the packer's default order on the first
+// file with xz -6 (size) and bzip2 -d (decode speed) from the same run.
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -19,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/report_figure.hpp"
 #include "decompression/lz_decoder.hpp"
 #include "archive/data_pipe.hpp"
 #include "quzpack/lz_encoder.hpp"
@@ -110,13 +115,18 @@ void Row(const std::string& label, size_t packed, size_t original, double encode
                 MBps(original, decodeSeconds), note.c_str());
 }
 
-void MeasureTool(const std::string& label, const std::string& compress,
+struct ToolFigures {
+    size_t packed = 0;
+    double decodeSeconds = 0;
+};
+
+ToolFigures MeasureTool(const std::string& label, const std::string& compress,
                  const std::string& decompress, const std::string& input, size_t originalSize,
                  int runs) {
     const std::string packed = "/tmp/bench_ppmd_" + std::to_string(getpid()) + ".packed";
     if (!Run("command -v " + compress.substr(0, compress.find(' ')) + " >/dev/null 2>&1")) {
         std::printf("%-18s not available\n", label.c_str());
-        return;
+        return {};
     }
     const double encodeSeconds =
         BestSeconds(1, [&] { Run(compress + " < '" + input + "' > '" + packed + "'"); });
@@ -126,22 +136,51 @@ void MeasureTool(const std::string& label, const std::string& compress,
     std::remove(packed.c_str());
     Row(label, size, originalSize, encodeSeconds, decodeSeconds,
         "(whole tool runs, reading and writing pipes)");
+    return {size, decodeSeconds};
 }
 
-void BenchFile(const std::string& path, int runs) {
+struct Setting {
+    int order;
+    uint32_t megabytes;
+};
+
+std::vector<Setting> Settings() {
+    const char* env = std::getenv("BENCH_PPMD");
+    std::string list = env != nullptr && *env != 0 ? env : "4:32,5:32,6:32,7:32,8:32";
+    std::vector<Setting> settings;
+    size_t at = 0;
+    while (at < list.size()) {
+        size_t end = list.find(',', at);
+        if (end == std::string::npos) end = list.size();
+        const std::string item = list.substr(at, end - at);
+        const size_t colon = item.find(':');
+        const int order = std::atoi(item.c_str());
+        const int megabytes = colon == std::string::npos ? 32 : std::atoi(item.c_str() + colon + 1);
+        if (IsPpmdOrder(order) && megabytes >= 1 && megabytes <= 256)
+            settings.push_back({order, uint32_t(megabytes)});
+        at = end + 1;
+    }
+    return settings;
+}
+
+bool ToolsWanted() {
+    const char* env = std::getenv("BENCH_TOOLS");
+    return env == nullptr || std::string(env) != "0";
+}
+
+void BenchFile(const std::string& path, int runs, bool headline) {
     const Bytes original = ReadFile(path);
     if (original.empty()) {
         std::printf("%s: missing or empty (run scripts/make-corpus.sh)\n", path.c_str());
         return;
     }
+    const PpmdSettings packerDefault;
+    size_t defaultPacked = 0;
+    double defaultSeconds = 0;
     std::printf("\n== %s: %zu bytes\n", path.c_str(), original.size());
     std::printf("%-18s %10s %7s %9s %9s  %s\n", "coder", "packed", "ratio%", "enc MB/s", "dec MB/s",
                 "decoder memory");
-    const struct {
-        int order;
-        uint32_t megabytes;
-    } settings[] = {{6, 16}, {8, 32}, {12, 64}, {16, 128}};
-    for (const auto& s : settings) {
+    for (const Setting& s : Settings()) {
         PpmdSettings ppmd;
         ppmd.order = s.order;
         ppmd.megabytes = s.megabytes;
@@ -157,7 +196,13 @@ void BenchFile(const std::string& path, int runs) {
                       decode.exact ? "" : "  OUTPUT DIFFERS");
         Row("ours PPMd " + std::to_string(s.order) + ":" + std::to_string(s.megabytes),
             packed.size(), original.size(), encodeSeconds, decode.seconds, note);
+        if (s.order == packerDefault.order && s.megabytes == packerDefault.megabytes &&
+            decode.exact) {
+            defaultPacked = packed.size();
+            defaultSeconds = decode.seconds;
+        }
     }
+    if (!ToolsWanted()) return;
     {
         Bytes packed;
         const double encodeSeconds = BestSeconds(
@@ -168,8 +213,19 @@ void BenchFile(const std::string& path, int runs) {
                       decode.exact ? "" : "  OUTPUT DIFFERS");
         Row("ours LZ -m3", packed.size(), original.size(), encodeSeconds, decode.seconds, note);
     }
-    MeasureTool("bzip2 -9 (cli)", "bzip2 -9 -c", "bzip2 -d -c", path, original.size(), runs);
-    MeasureTool("xz -6 (cli)", "xz -6 -T1 -c", "xz -d -T1 -c", path, original.size(), runs);
+    const ToolFigures bzip2 =
+        MeasureTool("bzip2 -9 (cli)", "bzip2 -9 -c", "bzip2 -d -c", path, original.size(), runs);
+    const ToolFigures xz =
+        MeasureTool("xz -6 (cli)", "xz -6 -T1 -c", "xz -d -T1 -c", path, original.size(), runs);
+    if (!headline || defaultPacked == 0) return;
+    const std::string what = "PPMd " + std::to_string(packerDefault.order) + ":" +
+                             std::to_string(packerDefault.megabytes) + " on text, ";
+    if (xz.packed != 0)
+        ReportFigure("ppmd", (what + "packed size").c_str(), double(defaultPacked), "bytes",
+                     "xz -6", double(xz.packed), false);
+    if (bzip2.decodeSeconds > 0)
+        ReportFigure("ppmd", (what + "decode").c_str(), MBps(original.size(), defaultSeconds),
+                     "MB/s", "bzip2 -d", MBps(original.size(), bzip2.decodeSeconds), true);
 }
 
 }  // namespace
@@ -185,7 +241,7 @@ int main(int argc, char** argv) {
         "system, of this process or of the tool), which a shared machine disturbs far less than\n"
         "wall time\n",
         runs);
-    for (const std::string& file : files) BenchFile(file, runs);
+    for (size_t i = 0; i < files.size(); ++i) BenchFile(files[i], runs, i == 0);
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     std::printf(
