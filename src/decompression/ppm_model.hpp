@@ -114,6 +114,9 @@ public:
 
     PpmContext* Ctx(uint32_t ref) const { return reinterpret_cast<PpmContext*>(alloc.heap + ref); }
     PpmState* St(uint32_t ref) const { return reinterpret_cast<PpmState*>(alloc.heap + ref); }
+    // Asks for the record at ref ahead of its use (the model's reads miss the caches more
+    // than anything else). A hint only: any offset is harmless.
+    void Prefetch(uint32_t ref) const { __builtin_prefetch(alloc.heap + ref); }
     static uint32_t OneState(uint32_t contextRef) { return contextRef + 2; }
     // A context or state array lies above the text and inside the heap.
     bool Valid(uint32_t ref) const { return ref > alloc.textTop && ref <= alloc.heapLimit; }

@@ -31,6 +31,7 @@ bool PpmModel::CodeBinary(Coder& coder, uint32_t ref) {
                           prevHighBit + 2 * highBitFlag[s->symbol] + (runLength < 0 ? 32 : 0)];
     coder.BeginShift();
     if (coder.Matches(p, s->symbol)) {
+        Prefetch(s->successor);
         hitState = OneState(ref);
         if (s->freq < 128) ++s->freq;
         lowCount = 0;
@@ -60,6 +61,7 @@ bool PpmModel::CodeFirst(Coder& coder, uint32_t ref) {
     if (!coder.Begin(scale)) return false;
     uint32_t hi = stats[0].freq;
     if (coder.Matches(hi, stats[0].symbol)) {
+        Prefetch(stats[0].successor);
         highCount = hi;
         lastHit = 2 * hi > scale ? 1 : 0;
         runLength += int32_t(lastHit);
@@ -76,6 +78,7 @@ bool PpmModel::CodeFirst(Coder& coder, uint32_t ref) {
     for (uint32_t i = 1; i < n; ++i) {
         hi += stats[i].freq;
         if (!coder.Matches(hi, stats[i].symbol)) continue;
+        Prefetch(stats[i].successor);
         lowCount = hi - stats[i].freq;
         highCount = hi;
         hitState = c->stats + i * 6;
