@@ -127,10 +127,13 @@ bool PpmModel::CodeMasked(Coder& coder, uint32_t ref) {
     uint16_t collected[256];
     uint32_t count = 0;
     uint32_t hi = 0;
+    // Without a branch per state: whether a symbol is masked follows no pattern the
+    // processor could predict.
     for (uint32_t i = 0; i < n && count < diff; ++i) {
-        if (symbolMask[stats[i].symbol] == maskEpoch) continue;
-        hi += stats[i].freq;
-        collected[count++] = uint16_t(i);
+        const uint32_t open = symbolMask[stats[i].symbol] != maskEpoch ? 1 : 0;
+        collected[count] = uint16_t(i);
+        count += open;
+        hi += stats[i].freq & (0u - open);
     }
     if (count != diff) return false;
     scale += hi;
