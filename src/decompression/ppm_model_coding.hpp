@@ -127,10 +127,21 @@ bool PpmModel::CodeMasked(Coder& coder, uint32_t ref) {
     uint16_t collected[256];
     uint32_t count = 0;
     uint32_t hi = 0;
-    // Without a branch per state: whether a symbol is masked follows no pattern the
-    // processor could predict.
-    for (uint32_t i = 0; i < n && count < diff; ++i) {
-        const uint32_t open = symbolMask[stats[i].symbol] != maskEpoch ? 1 : 0;
+    // Without a branch per state (whether a symbol is masked follows no pattern the
+    // processor could predict), two states a turn while two more may be open.
+    const uint8_t epoch = maskEpoch;
+    uint32_t i = 0;
+    for (; i + 1 < n && count + 1 < diff; i += 2) {
+        const uint32_t open0 = symbolMask[stats[i].symbol] != epoch ? 1 : 0;
+        const uint32_t open1 = symbolMask[stats[i + 1].symbol] != epoch ? 1 : 0;
+        collected[count] = uint16_t(i);
+        count += open0;
+        collected[count] = uint16_t(i + 1);
+        count += open1;
+        hi += (stats[i].freq & (0u - open0)) + (stats[i + 1].freq & (0u - open1));
+    }
+    for (; i < n && count < diff; ++i) {
+        const uint32_t open = symbolMask[stats[i].symbol] != epoch ? 1 : 0;
         collected[count] = uint16_t(i);
         count += open;
         hi += stats[i].freq & (0u - open);
