@@ -121,8 +121,8 @@ struct ToolFigures {
 };
 
 ToolFigures MeasureTool(const std::string& label, const std::string& compress,
-                 const std::string& decompress, const std::string& input, size_t originalSize,
-                 int runs) {
+                        const std::string& decompress, const std::string& input,
+                        size_t originalSize, int runs) {
     const std::string packed = "/tmp/bench_ppmd_" + std::to_string(getpid()) + ".packed";
     if (!Run("command -v " + compress.substr(0, compress.find(' ')) + " >/dev/null 2>&1")) {
         std::printf("%-18s not available\n", label.c_str());
