@@ -128,9 +128,11 @@ bool PpmModel::CodeMasked(Coder& coder, uint32_t ref) {
     uint32_t count = 0;
     uint32_t hi = 0;
     // Without a branch per state (whether a symbol is masked follows no pattern the
-    // processor could predict), two states a turn while two more may be open.
+    // processor could predict), two states a turn while two more may be open; one at a
+    // time in builds made for size.
     const uint8_t epoch = maskEpoch;
     uint32_t i = 0;
+#ifndef __OPTIMIZE_SIZE__
     for (; i + 1 < n && count + 1 < diff; i += 2) {
         const uint32_t open0 = symbolMask[stats[i].symbol] != epoch ? 1 : 0;
         const uint32_t open1 = symbolMask[stats[i + 1].symbol] != epoch ? 1 : 0;
@@ -140,6 +142,7 @@ bool PpmModel::CodeMasked(Coder& coder, uint32_t ref) {
         count += open1;
         hi += (stats[i].freq & (0u - open0)) + (stats[i + 1].freq & (0u - open1));
     }
+#endif
     for (; i < n && count < diff; ++i) {
         const uint32_t open = symbolMask[stats[i].symbol] != epoch ? 1 : 0;
         collected[count] = uint16_t(i);
