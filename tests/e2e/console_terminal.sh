@@ -75,7 +75,7 @@ grep -q 'delete in the destination: \*.bak' "$WORK/log" || fail "the Delete line
 # The last line drawn stands near the end of the archive (its end block is not data);
 # the summary then replaces it on the same line.
 # (A sanitized module is too slow for the redraw to catch the last file.)
-sanitized_build || grep -Eq ' (9[0-9]|100)%  [0-9.]+ MiB of [0-9.]+ MiB  [0-9.]+ [KMG]?i?B/s  small.txt' "$WORK/log" \
+sanitized_build || grep -Eq '(9[0-9]|100)%  [0-9.]+ MiB of [0-9.]+ MiB  [0-9.]+ [KMG]?i?B/s  small.txt' "$WORK/log" \
     || fail "no progress line near the end"
 grep -q "$(printf '\r\033\[K')Extracted 2 files" "$WORK/log" || fail "the progress line is not replaced by the summary"
 grep -q "$(printf '\r\033\[K')" "$WORK/log" || fail "the progress line is not redrawn in place"

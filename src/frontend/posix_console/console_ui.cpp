@@ -30,6 +30,9 @@ bool quiet = false;          // no progress, no per-file lines
 bool checking = false;       // entries are tested, not written
 int64_t startedAt = -1;      // milliseconds, when the first entry came
 int64_t lastDrawnAt = -1;
+int64_t latestTotal = 0;     // the latest figures handed to ShowProgress
+int64_t latestDone = 0;
+bool latestDrawn = true;     // the line shows them (redraws are a few a second)
 uint32_t entriesSeen = 0;
 char currentName[kNameBufferSize];
 volatile sig_atomic_t breakPressed = 0;
@@ -213,38 +216,43 @@ bool FileStatus(const char* name, bool skipped) {
     return uiState.cancelState == 0;
 }
 
-// On a terminal one line, redrawn in place a few times a second: the share of the
-// archive read, its bytes, the speed and the entry at work, cut to the terminal's width.
+// The progress line: the share of the archive read, its bytes, the speed and the entry at
+// work, cut to the terminal's width.
+void DrawProgress(int64_t now, int64_t total, int64_t done) {
+    char doneText[32];
+    char totalText[32];
+    char speedText[32];
+    FormatByteAmount(static_cast<uint64_t>(done > 0 ? done : 0), doneText, sizeof(doneText));
+    FormatByteAmount(static_cast<uint64_t>(total > 0 ? total : 0), totalText, sizeof(totalText));
+    int64_t elapsed = now - startedAt;
+    uint64_t speed = elapsed > 0 && done > 0
+                         ? static_cast<uint64_t>(done) * 1000 / static_cast<uint64_t>(elapsed)
+                         : 0;
+    FormatByteAmount(speed, speedText, sizeof(speedText));
+    char line[FormatLimit];
+    int length = FormatN(line, sizeof(line), ConsoleText(ConsoleProgress),
+                         ProgressPercent(total, done), doneText, totalText, speedText, currentName);
+    int32_t columns = TerminalColumns() - 1;  // the last column would wrap the line
+    if (length > columns) line[columns] = 0;
+    WriteText(STDOUT_FILENO, "\r\033[K");
+    WriteSafe(STDOUT_FILENO, line);
+    progressShown = true;
+    lastDrawnAt = now;
+    latestDrawn = true;
+}
+
+// On a terminal one line, redrawn in place a few times a second.
 void ShowProgress(int64_t total, int64_t done) {
     StartConsoleUi();
     if (stdoutIsTerminal && !NothingShown() && !quiet) {
         int64_t now = NowMilliseconds();
         if (startedAt < 0) startedAt = now;
+        latestTotal = total;
+        latestDone = done;
+        latestDrawn = false;
         bool finished = total > 0 && done >= total;
-        if (lastDrawnAt < 0 || now - lastDrawnAt >= kRedrawMilliseconds || finished) {
-            char doneText[32];
-            char totalText[32];
-            char speedText[32];
-            FormatByteAmount(static_cast<uint64_t>(done > 0 ? done : 0), doneText,
-                             sizeof(doneText));
-            FormatByteAmount(static_cast<uint64_t>(total > 0 ? total : 0), totalText,
-                             sizeof(totalText));
-            int64_t elapsed = now - startedAt;
-            uint64_t speed = elapsed > 0 && done > 0 ? static_cast<uint64_t>(done) * 1000 /
-                                                           static_cast<uint64_t>(elapsed)
-                                                     : 0;
-            FormatByteAmount(speed, speedText, sizeof(speedText));
-            char line[FormatLimit];
-            int length =
-                FormatN(line, sizeof(line), ConsoleText(ConsoleProgress),
-                        ProgressPercent(total, done), doneText, totalText, speedText, currentName);
-            int32_t columns = TerminalColumns() - 1;  // the last column would wrap the line
-            if (length > columns) line[columns] = 0;
-            WriteText(STDOUT_FILENO, "\r\033[K");
-            WriteSafe(STDOUT_FILENO, line);
-            progressShown = true;
-            lastDrawnAt = now;
-        }
+        if (lastDrawnAt < 0 || now - lastDrawnAt >= kRedrawMilliseconds || finished)
+            DrawProgress(now, total, done);
     }
     PumpMessages();
 }
@@ -286,6 +294,9 @@ int32_t ConsoleRows() {
 void ShowConsoleSummary(const char* destination, const char* problem) {
     StartConsoleUi();
     if (NothingShown() || quiet) return;
+    // The line ends on the run's last figures, however fast the run was, before the
+    // summary takes its place.
+    if (!latestDrawn) DrawProgress(NowMilliseconds(), latestTotal, latestDone);
     ClearProgress();
     int64_t elapsed = startedAt < 0 ? 0 : NowMilliseconds() - startedAt;
     char bytes[32];
