@@ -1,7 +1,11 @@
 #pragma once
 // MSB-first bit output for the packed LZ stream: the first bit written is the most
 // significant bit of the first byte, as the module's bit reader expects.
+//
+// Bits gather in a 64-bit accumulator and leave it four bytes at a time, so a symbol's
+// code and extra bits cost a shift and an or, not a loop over bytes.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -13,22 +17,29 @@ public:
         if (count < 32) value &= (1u << count) - 1;
         pending_ = (pending_ << count) | value;
         pendingBits_ += count;
-        while (pendingBits_ >= 8) {
-            pendingBits_ -= 8;
-            bytes_.push_back(uint8_t(pending_ >> pendingBits_));
+        if (pendingBits_ >= 32) {
+            pendingBits_ -= 32;
+            const uint32_t word = uint32_t(pending_ >> pendingBits_);
+            const uint8_t out[4] = {uint8_t(word >> 24), uint8_t(word >> 16), uint8_t(word >> 8),
+                                    uint8_t(word)};
+            bytes_.insert(bytes_.end(), out, out + 4);
         }
     }
 
     // Pads with zero bits to the next byte boundary.
     void AlignToByte() {
-        if (pendingBits_ > 0) WriteBits(0, 8 - pendingBits_);
+        if (pendingBits_ % 8 != 0) WriteBits(0, 8 - pendingBits_ % 8);
     }
 
     uint64_t BitCount() const { return uint64_t(bytes_.size()) * 8 + pendingBits_; }
 
+    // Room for about this many more bytes, so that a block's output grows in one step.
+    void Reserve(size_t moreBytes) { bytes_.reserve(bytes_.size() + moreBytes); }
+
     // The whole bytes written so far, handed out and forgotten; the bits of a partial
     // byte stay for the next write.
     std::vector<uint8_t> TakeBytes() {
+        FlushWholeBytes();
         std::vector<uint8_t> bytes;
         bytes.swap(bytes_);
         return bytes;
@@ -37,11 +48,19 @@ public:
     // The bytes written so far, the last partial byte padded with zero bits.
     std::vector<uint8_t> Finish() {
         AlignToByte();
+        FlushWholeBytes();
         return std::move(bytes_);
     }
 
 private:
+    void FlushWholeBytes() {
+        while (pendingBits_ >= 8) {
+            pendingBits_ -= 8;
+            bytes_.push_back(uint8_t(pending_ >> pendingBits_));
+        }
+    }
+
     std::vector<uint8_t> bytes_;
-    uint64_t pending_ = 0;  // bits not yet forming a whole byte, in the low pendingBits_
+    uint64_t pending_ = 0;  // bits not yet in bytes_, in the low pendingBits_ (0..31)
     uint32_t pendingBits_ = 0;
 };

@@ -94,15 +94,21 @@ public:
         const uint32_t start = state_.finder.Append(data, size);
         const uint32_t end = start + uint32_t(size);
         uint32_t pos = start;
+        // One token and one symbol per byte at most (plus the filter records): the buffers
+        // are sized once and reused by every block.
+        const size_t most = size < params_.blockBytes ? size : params_.blockBytes;
+        tokens_.reserve(most);
+        symbols_.reserve(most + 1);
+        out_.Reserve(most / 2);
         do {
             const uint32_t chunkEnd =
                 end - pos > params_.blockBytes ? pos + params_.blockBytes : end;
-            std::vector<LzToken> tokens;
-            Parse(pos, chunkEnd, tokens);
-            std::vector<CodedSymbol> symbols;
-            SymbolizeTokens(tokens, state_.coding, symbols);
-            InsertFilterRecords(tokens, pos - start, symbols);
-            WriteBlock(symbols, first_ && !headerDue_, last && chunkEnd == end);
+            tokens_.clear();
+            Parse(pos, chunkEnd, tokens_);
+            symbols_.clear();
+            SymbolizeTokens(tokens_, state_.coding, symbols_);
+            InsertFilterRecords(tokens_, pos - start, symbols_);
+            WriteBlock(symbols_, first_ && !headerDue_, last && chunkEnd == end);
             first_ = false;
             headerDue_ = true;
             pos = chunkEnd;
@@ -173,11 +179,13 @@ private:
 
     // One block: optionally the switch to new tables, the table set, the symbols and the
     // block end. `mayReuse`: the decoder already holds tables (a solid file's start).
-    void WriteBlock(std::vector<CodedSymbol> symbols, bool mayReuse, bool lastBlock) {
+    // The symbols' low-distance codes are assigned here (for new tables, or for the
+    // ones kept), in place.
+    void WriteBlock(std::vector<CodedSymbol>& symbols, bool mayReuse, bool lastBlock) {
         LzCodingState& coding = state_.coding;
 
         // New tables reset the low-distance state before the block's first symbol.
-        std::vector<CodedSymbol> fresh = symbols;
+        std::vector<CodedSymbol>& fresh = symbols;
         int32_t freshLast = 0;
         int32_t freshRepeat = 0;
         AssignLowDistCodes(fresh, freshLast, freshRepeat);
@@ -185,7 +193,10 @@ private:
         const std::vector<uint8_t> freshTables = TableLengthsFor(CountFrequencies(fresh));
 
         if (mayReuse) {
-            std::vector<CodedSymbol> reused = symbols;
+            // Assigning again from another state gives what the symbols would have had
+            // from the start: the codes depend only on which symbols need one and their
+            // low bits. Rare (a solid file's start), so a copy is fine.
+            std::vector<CodedSymbol> reused(fresh.begin(), fresh.end() - 1);
             int32_t reusedLast = coding.lastLowDist;
             int32_t reusedRepeat = coding.lowDistRepeat;
             AssignLowDistCodes(reused, reusedLast, reusedRepeat);
@@ -267,6 +278,8 @@ private:
     const std::function<void(uint64_t)>& progress_;
     size_t nextBlock_ = 0;
     std::vector<std::vector<uint8_t>> records_;
+    std::vector<LzToken> tokens_;        // the block being coded, parsed
+    std::vector<CodedSymbol> symbols_;   // and as symbols
     BitWriter out_;
     bool headerDue_;
     bool first_ = true;
