@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <iostream>
 #include <memory>
 
@@ -74,6 +75,23 @@ struct PreparedFile {
     bool filtered = false;
     bool continues = false;  // a solid file after the first
     std::string warning;     // the file changed size while being read
+};
+
+// The coders of one solid stream; a fresh (or reset) pair starts a new stream.
+struct StreamCoders {
+    LzEncoderState lz;
+    PpmdEncoderState ppmd;
+    void Reset() {
+        lz.Reset();
+        ppmd.Reset();
+    }
+    bool ContinuesStream() const { return lz.ContinuesStream() || ppmd.ContinuesStream(); }
+};
+
+// Where a file compressed ahead of the writer is: its stream's job, its place in it.
+struct JobPlace {
+    size_t job;
+    size_t index;
 };
 
 class ArchiveWriter {
@@ -191,29 +209,59 @@ private:
         return Compressing() && !entry.isFolder && entry.size > 0 && entry.size <= pieceBytes_;
     }
 
-    // Files of a non-solid archive do not depend on each other: compress them on all
-    // threads, a few files ahead of the writer, which takes them in entry order. The
-    // output is the same bytes whatever the thread count (salts are drawn when writing).
+    // The compressed streams in entry order: each file of a non-solid archive, or the files
+    // of a solid stream, which ends once it has taken options_.solidBytes of input (when
+    // set) and before a file packed in pieces (that one is a stream of its own).
+    std::vector<std::vector<const InputEntry*>> PlanStreams() const {
+        std::vector<std::vector<const InputEntry*>> streams;
+        bool open = false;  // the last stream takes more files
+        uint64_t taken = 0;
+        for (const InputEntry& entry : scan_.entries) {
+            if (!CompressedWhole(entry)) {
+                if (Compressing() && !entry.isFolder && entry.size > pieceBytes_) open = false;
+                continue;
+            }
+            if (!options_.solid || !open ||
+                (options_.solidBytes > 0 && taken >= options_.solidBytes)) {
+                streams.emplace_back();
+                taken = 0;
+                open = options_.solid;
+            }
+            streams.back().push_back(&entry);
+            taken += entry.size;
+        }
+        return streams;
+    }
+
+    // Streams do not depend on each other: compress them on all threads, a few ahead of
+    // the writer, which takes them in entry order. The output is the same bytes whatever
+    // the thread count (salts are drawn when writing). One solid stream is coded on the
+    // writer's thread; so is everything when one thread is asked for, starting each
+    // stream where the threads would.
     void StartParallelCompression() {
         const unsigned threads =
             options_.threads > 0 ? options_.threads : packer_platform::ProcessorCount();
-        if (options_.solid || threads < 2) return;
-        std::vector<const InputEntry*> jobs;
-        for (const InputEntry& entry : scan_.entries)
-            if (CompressedWhole(entry)) {
-                jobIndex_[&entry] = jobs.size();
-                jobs.push_back(&entry);
-            }
-        if (jobs.size() < 2) {
-            jobIndex_.clear();
+        const std::vector<std::vector<const InputEntry*>> streams = PlanStreams();
+        for (const std::vector<const InputEntry*>& stream : streams)
+            streamStarts_.insert(stream.front());
+        if ((options_.solid && options_.solidBytes == 0) || threads < 2 || streams.size() < 2)
             return;
-        }
-        jobProgress_.reset(new std::atomic<uint64_t>[jobs.size()]);
-        for (size_t i = 0; i < jobs.size(); ++i) jobProgress_[i] = 0;
-        pool_.reset(
-            new OrderedPool<PreparedFile>(jobs.size(), threads, threads, [this, jobs](size_t i) {
-                FileReader reader(jobs[i]->diskPath);
-                return Prepare(*jobs[i], reader, JobProgress(i));
+        for (size_t k = 0; k < streams.size(); ++k)
+            for (size_t j = 0; j < streams[k].size(); ++j) jobPlace_[streams[k][j]] = {k, j};
+        jobProgress_.reset(new std::atomic<uint64_t>[streams.size()]);
+        for (size_t k = 0; k < streams.size(); ++k) jobProgress_[k] = 0;
+        pool_.reset(new OrderedPool<std::vector<PreparedFile>>(
+            streams.size(), threads, threads, [this, streams](size_t k) {
+                std::unique_ptr<StreamCoders> coders;
+                if (options_.solid) coders.reset(new StreamCoders);
+                std::vector<PreparedFile> files;
+                uint64_t before = 0;  // bytes of the stream's earlier files
+                for (const InputEntry* entry : streams[k]) {
+                    FileReader reader(entry->diskPath);
+                    files.push_back(Prepare(*entry, reader, JobProgress(k, before), coders.get()));
+                    before += entry->size;
+                }
+                return files;
             }));
     }
 
@@ -240,15 +288,23 @@ private:
 
         uint64_t packed = 0;
         uint64_t unpacked = 0;
-        const auto job = jobIndex_.find(&entry);
-        if (job != jobIndex_.end()) {
-            const size_t i = job->second;
-            std::function<void()> show;
-            if (options_.progress != nullptr)
-                show = [this, i] {
-                    ReportProgress(jobProgress_[i].load(std::memory_order_relaxed));
-                };
-            WriteCompressed(fields, pool_->Take(i, show), packed, unpacked);
+        const auto job = jobPlace_.find(&entry);
+        if (job != jobPlace_.end()) {
+            const size_t k = job->second.job;
+            if (!haveTaken_ || takenJob_ != k) {
+                // The stream's first file: the writer waits for the whole stream.
+                std::function<void()> show;
+                if (options_.progress != nullptr)
+                    show = [this, k] {
+                        ReportProgress(jobProgress_[k].load(std::memory_order_relaxed));
+                    };
+                taken_ = pool_->Take(k, show);
+                takenJob_ = k;
+                haveTaken_ = true;
+            }
+            PreparedFile& file = taken_[job->second.index];
+            WriteCompressed(fields, file, packed, unpacked);
+            file = PreparedFile();  // its memory is not needed any more
             ++summary_.files;
             summary_.unpackedBytes += unpacked;
             summary_.packedBytes += packed;
@@ -257,7 +313,10 @@ private:
         FileReader reader(entry.diskPath);
         // Empty files are stored: an empty compressed stream would still cost a stream.
         if (CompressedWhole(entry)) {
-            WriteCompressed(fields, Prepare(entry, reader, WriterProgress()), packed, unpacked);
+            if (streamStarts_.count(&entry) != 0) solid_.Reset();
+            WriteCompressed(fields,
+                            Prepare(entry, reader, WriterProgress(), options_.solid ? &solid_ : nullptr),
+                            packed, unpacked);
         } else if (Compressing() && entry.size > 0) {
             WritePieces(entry, fields, reader, packed, unpacked);
         } else {
@@ -323,8 +382,7 @@ private:
     // file starts another); it is never stored instead, as that is decided too late.
     void WritePieces(const InputEntry& entry, EntryHeaderFields& fields, FileReader& reader,
                      uint64_t& packed, uint64_t& unpacked) {
-        solidState_.Reset();
-        solidPpmd_.Reset();
+        solid_.Reset();
         fields.method = static_cast<uint8_t>(kMethodStored + options_.level);
         fields.flags |= kWindowBits4M;
         const CipherKey* key = options_.password.empty() ? nullptr : &FileKey(fields);
@@ -373,15 +431,18 @@ private:
         if (options_.progress == nullptr) return nullptr;
         return [this](uint64_t done) { ReportProgress(done); };
     }
-    Progress JobProgress(size_t i) {
+    Progress JobProgress(size_t k, uint64_t before) {
         if (options_.progress == nullptr) return nullptr;
-        return [this, i](uint64_t done) { jobProgress_[i].store(done, std::memory_order_relaxed); };
+        return [this, k, before](uint64_t done) {
+            jobProgress_[k].store(before + done, std::memory_order_relaxed);
+        };
     }
 
-    // Reads a whole file and compresses it. Touches nothing shared unless the archive is
-    // solid (then it runs on the writer's thread only), so non-solid files may be
+    // Reads a whole file and compresses it, continuing the solid stream of `coders` when
+    // given (nullptr: a file on its own). Touches nothing shared, so streams may be
     // prepared on any thread.
-    PreparedFile Prepare(const InputEntry& entry, FileReader& reader, const Progress& progress) {
+    PreparedFile Prepare(const InputEntry& entry, FileReader& reader, const Progress& progress,
+                         StreamCoders* coders) {
         PreparedFile file;
         file.data.resize(static_cast<size_t>(entry.size));
         size_t done = 0;
@@ -395,9 +456,8 @@ private:
         file.warning = SizeChange(entry, reader, done, scratch);
         file.data.resize(done);
         file.crc = ~Crc32(0xFFFFFFFFu, file.data.data(), static_cast<uint32_t>(file.data.size()));
-        file.continues =
-            options_.solid && (solidState_.ContinuesStream() || solidPpmd_.ContinuesStream());
-        file.encoded = Encode(file.data, file.ppmd, file.filtered, progress);
+        file.continues = coders != nullptr && coders->ContinuesStream();
+        file.encoded = Encode(file.data, file.ppmd, file.filtered, progress, coders);
         return file;
     }
 
@@ -495,35 +555,35 @@ private:
     // One file through LZ or PPMd: PPMd when asked for; at level 5 whichever is smaller
     // (for a solid stream, decided on its first file and kept).
     std::vector<uint8_t> Encode(const std::vector<uint8_t>& data, bool& ppmd, bool& filtered,
-                                const Progress& progress) {
+                                const Progress& progress, StreamCoders* coders) {
         filtered = false;
         const PpmdSettings& settings = options_.ppmdSettings;
-        if (options_.solid) {
-            if (solidPpmd_.ContinuesStream()) {
+        if (coders != nullptr) {
+            if (coders->ppmd.ContinuesStream()) {
                 ppmd = true;
-                return EncodePpmd(data.data(), data.size(), settings, &solidPpmd_);
+                return EncodePpmd(data.data(), data.size(), settings, &coders->ppmd);
             }
-            if (solidState_.ContinuesStream() || (!options_.ppmd && options_.level < 5))
-                return EncodeLzFiltered(data, &solidState_, filtered, progress);
+            if (coders->lz.ContinuesStream() || (!options_.ppmd && options_.level < 5))
+                return EncodeLzFiltered(data, &coders->lz, filtered, progress);
             if (options_.ppmd) {
                 ppmd = true;
-                return EncodePpmd(data.data(), data.size(), settings, &solidPpmd_);
+                return EncodePpmd(data.data(), data.size(), settings, &coders->ppmd);
             }
-            std::vector<uint8_t> lz = EncodeLzFiltered(data, &solidState_, filtered, progress);
+            std::vector<uint8_t> lz = EncodeLzFiltered(data, &coders->lz, filtered, progress);
             std::vector<uint8_t> viaPpmd;
             try {
-                viaPpmd = EncodePpmd(data.data(), data.size(), settings, &solidPpmd_);
+                viaPpmd = EncodePpmd(data.data(), data.size(), settings, &coders->ppmd);
             } catch (const PackError&) {
-                solidPpmd_.Reset();
+                coders->ppmd.Reset();
                 return lz;
             }
             if (viaPpmd.size() < lz.size()) {
-                solidState_.Reset();
+                coders->lz.Reset();
                 ppmd = true;
                 filtered = false;
                 return viaPpmd;
             }
-            solidPpmd_.Reset();
+            coders->ppmd.Reset();
             return lz;
         }
         if (options_.ppmd) {
@@ -572,13 +632,16 @@ private:
     CipherKey runKey_;
     Salt fileSalt_{};
     CipherKey fileKey_;
-    LzEncoderState solidState_;
-    PpmdEncoderState solidPpmd_;
+    StreamCoders solid_;  // the solid stream coded on the writer's thread
     const uint64_t pieceBytes_ = PieceBytes();
-    // Non-solid files compressed ahead of the writer, and their job numbers.
+    std::set<const InputEntry*> streamStarts_;  // each stream's first file
+    // Streams compressed ahead of the writer, where their files are, and the one taken.
     std::unique_ptr<std::atomic<uint64_t>[]> jobProgress_;  // bytes coded, per job
-    std::unique_ptr<OrderedPool<PreparedFile>> pool_;
-    std::map<const InputEntry*, size_t> jobIndex_;
+    std::unique_ptr<OrderedPool<std::vector<PreparedFile>>> pool_;
+    std::map<const InputEntry*, JobPlace> jobPlace_;
+    std::vector<PreparedFile> taken_;
+    size_t takenJob_ = 0;
+    bool haveTaken_ = false;
     BlockStream* stream_ = nullptr;
     PackSummary summary_;
     std::string currentName_;   // the entry being written, for the progress line

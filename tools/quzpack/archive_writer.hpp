@@ -25,6 +25,9 @@ struct PackOptions {
     UnicodeNameForm nameForm = UnicodeNameForm::Compact;
     int level = 0;  // 0 stored, 1..5 compressed
     bool solid = false;
+    // Solid: a new stream starts once the current one has taken this many input bytes
+    // (0: one stream). Streams are compressed side by side like non-solid files.
+    uint64_t solidBytes = 0;
     bool ppmd = false;  // PPMd for every compressed file; level 5 tries LZ and PPMd
     PpmdSettings ppmdSettings;
     std::string password;         // empty: no encryption
@@ -41,8 +44,8 @@ struct PackOptions {
     uint32_t filterChannels = 0;               // delta channels when forced (0: chosen)
     bool allTimes = false;  // creation and last-access times too, where the system keeps them
     ProgressLine* progress = nullptr;  // told the bytes read and coded; optional
-    // Threads compressing the files of a non-solid archive (0: one per processor). The
-    // archive is the same bytes whatever the number.
+    // Threads compressing the files of a non-solid archive, or the streams of a split solid
+    // one (0: one per processor). The archive is the same bytes whatever the number.
     unsigned threads = 0;
 };
 

@@ -105,6 +105,9 @@ void ParseAdd(ArgumentCursor& cursor, CommandLine& line) {
             ParsePpmd(arg, line);
         } else if (arg == "-s") {
             line.solid = true;
+        } else if (cursor.Value(arg, "--solid-size", value)) {
+            line.solidSize = ParseSize(value);
+            if (line.solidSize == 0) throw UsageError("--solid-size must be at least 1 byte");
         } else if (arg == "-p") {
             line.encrypt = true;
         } else if (arg == "-hp") {
@@ -159,6 +162,7 @@ void ParseAdd(ArgumentCursor& cursor, CommandLine& line) {
     if (!line.passwordEnv.empty() && !line.encrypt)
         throw UsageError("--password-env needs -p or -hp");
     if (line.oldVolumeNames && line.volumeSize == 0) throw UsageError("--old-names needs -v SIZE");
+    if (line.solidSize > 0 && !line.solid) throw UsageError("--solid-size needs -s");
 }
 
 void ParseSfx(ArgumentCursor& cursor, CommandLine& line) {
@@ -323,6 +327,8 @@ std::string UsageText(const std::string& command) {
         "  quzpack a [options] ARCHIVE FILES/FOLDERS...   write a new archive\n"
         "      -m0..-m5          method: 0 stores, 1 (fastest) to 5 (best) compress\n"
         "      -s                solid: compress all files as one stream\n"
+        "      --solid-size SIZE  with -s: start a new solid stream once one has taken SIZE\n"
+        "                        bytes (k, m, g); the streams are compressed on the threads\n"
         "      --ppmd[=ORDER[:MB]]  PPMd context modelling for every file (good on text);\n"
         "                        ORDER 2..16 or 19, 22, ... 64 (default 8), MB the model's\n"
         "                        memory, 1..256 MiB (default 32): extracting needs as much\n"

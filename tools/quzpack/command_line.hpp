@@ -41,6 +41,7 @@ struct CommandLine {
     int ppmdOrder = 0;           // 0: the default
     uint32_t ppmdMegabytes = 0;  // 0: the default
     bool solid = false;
+    uint64_t solidSize = 0;       // --solid-size SIZE: input bytes per solid stream; 0: one
     bool encrypt = false;         // -p
     bool encryptHeaders = false;  // -hp
     std::string passwordEnv;      // --password-env NAME

@@ -37,6 +37,7 @@ int RunAdd(const CommandLine& line) {
     options.nameForm = line.nameForm;
     options.level = line.level < 0 ? kDefaultLevel : line.level;
     options.solid = line.solid;
+    options.solidBytes = line.solidSize;
     options.filterMode = line.filterMode;
     options.filterChannels = line.filterChannels;
     options.ppmd = line.ppmd;
