@@ -20,9 +20,13 @@ public:
         if (pendingBits_ >= 32) {
             pendingBits_ -= 32;
             const uint32_t word = uint32_t(pending_ >> pendingBits_);
-            const uint8_t out[4] = {uint8_t(word >> 24), uint8_t(word >> 16), uint8_t(word >> 8),
-                                    uint8_t(word)};
-            bytes_.insert(bytes_.end(), out, out + 4);
+            if (bytes_.size() - used_ < 4) bytes_.resize(bytes_.size() * 2 + 64);
+            uint8_t* out = bytes_.data() + used_;
+            out[0] = uint8_t(word >> 24);
+            out[1] = uint8_t(word >> 16);
+            out[2] = uint8_t(word >> 8);
+            out[3] = uint8_t(word);
+            used_ += 4;
         }
     }
 
@@ -31,15 +35,19 @@ public:
         if (pendingBits_ % 8 != 0) WriteBits(0, 8 - pendingBits_ % 8);
     }
 
-    uint64_t BitCount() const { return uint64_t(bytes_.size()) * 8 + pendingBits_; }
+    uint64_t BitCount() const { return uint64_t(used_) * 8 + pendingBits_; }
 
     // Room for about this many more bytes, so that a block's output grows in one step.
-    void Reserve(size_t moreBytes) { bytes_.reserve(bytes_.size() + moreBytes); }
+    void Reserve(size_t moreBytes) {
+        if (bytes_.size() - used_ < moreBytes) bytes_.resize(used_ + moreBytes);
+    }
 
     // The whole bytes written so far, handed out and forgotten; the bits of a partial
     // byte stay for the next write.
     std::vector<uint8_t> TakeBytes() {
         FlushWholeBytes();
+        bytes_.resize(used_);
+        used_ = 0;
         std::vector<uint8_t> bytes;
         bytes.swap(bytes_);
         return bytes;
@@ -49,6 +57,8 @@ public:
     std::vector<uint8_t> Finish() {
         AlignToByte();
         FlushWholeBytes();
+        bytes_.resize(used_);
+        used_ = 0;
         return std::move(bytes_);
     }
 
@@ -56,11 +66,13 @@ private:
     void FlushWholeBytes() {
         while (pendingBits_ >= 8) {
             pendingBits_ -= 8;
-            bytes_.push_back(uint8_t(pending_ >> pendingBits_));
+            if (used_ == bytes_.size()) bytes_.resize(bytes_.size() * 2 + 64);
+            bytes_[used_++] = uint8_t(pending_ >> pendingBits_);
         }
     }
 
-    std::vector<uint8_t> bytes_;
+    std::vector<uint8_t> bytes_;  // the first used_ hold the output, the rest is room
+    size_t used_ = 0;
     uint64_t pending_ = 0;  // bits not yet in bytes_, in the low pendingBits_ (0..31)
     uint32_t pendingBits_ = 0;
 };

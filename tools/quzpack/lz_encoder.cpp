@@ -119,25 +119,33 @@ public:
 
 private:
     // Puts a record before the symbol that covers each filter block's first byte; the
-    // record's start offset is the distance from that symbol's first byte.
+    // record's start offset is the distance from that symbol's first byte. The places are
+    // found first, then the symbols move up in place from the back: a block is never
+    // copied to another vector.
     void InsertFilterRecords(const std::vector<LzToken>& tokens, uint32_t fileOffset,
                              std::vector<CodedSymbol>& symbols) {
         if (filterBlocks_ == nullptr || nextBlock_ >= filterBlocks_->size()) return;
-        std::vector<CodedSymbol> out;
-        out.reserve(symbols.size() + 8);
-        for (size_t k = 0; k < tokens.size(); ++k) {
+        recordPlaces_.clear();
+        for (size_t k = 0; k < tokens.size() && nextBlock_ < filterBlocks_->size(); ++k) {
             const uint32_t length = tokens[k].length == 0 ? 1 : tokens[k].length;
             while (nextBlock_ < filterBlocks_->size() &&
                    (*filterBlocks_)[nextBlock_].fileOffset < fileOffset + length) {
                 const FilterBlock& block = (*filterBlocks_)[nextBlock_++];
                 records_.push_back(FilterRecordFor(block, block.fileOffset - fileOffset));
-                out.push_back(FilterRecordSymbol(uint32_t(records_.size() - 1)));
+                recordPlaces_.push_back(k);
                 stats_.filterRecords++;
             }
-            out.push_back(symbols[k]);
             fileOffset += length;
         }
-        symbols.swap(out);
+        if (recordPlaces_.empty()) return;
+        size_t from = symbols.size();
+        symbols.resize(symbols.size() + recordPlaces_.size());
+        size_t to = symbols.size();
+        uint32_t record = uint32_t(records_.size());
+        for (size_t p = recordPlaces_.size(); p-- > 0;) {
+            while (from > recordPlaces_[p]) symbols[--to] = symbols[--from];
+            symbols[--to] = FilterRecordSymbol(--record);
+        }
     }
 
     std::vector<uint8_t> FilterRecordFor(const FilterBlock& block, uint32_t startOffset) {
@@ -280,6 +288,7 @@ private:
     std::vector<std::vector<uint8_t>> records_;
     std::vector<LzToken> tokens_;        // the block being coded, parsed
     std::vector<CodedSymbol> symbols_;   // and as symbols
+    std::vector<size_t> recordPlaces_;   // the symbols a block's filter records go before
     BitWriter out_;
     bool headerDue_;
     bool first_ = true;
