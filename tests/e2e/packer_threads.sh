@@ -2,6 +2,8 @@
 # The packer on several threads and on files it packs in pieces:
 #  - a non-solid tree packed with 1, 2 and 4 threads gives the same archive bytes, at
 #    every level, encrypted too, and solid as well; the module extracts it unchanged;
+#  - a solid archive split into streams (--solid-size) is the same bytes for any thread
+#    count, shows its stream starts in the listing and extracts unchanged;
 #  - files larger than the piece size (set small for the test) are compressed in pieces
 #    whose matches reach back across piece ends, plain and encrypted, and extract unchanged.
 # usage: packer_threads.sh BUILD_FOLDER
@@ -57,6 +59,28 @@ cmp -s "$WORK/m3-t1.quz" "$WORK/long-option.quz" || fail "--threads=2 differs fr
 extract m3 "$WORK/m3-t2.quz" "$TREE"
 extract encrypted "$WORK/encrypted-t4.quz" "$TREE"
 extract m5 "$WORK/m5-t2.quz" "$TREE"
+
+# ---- a solid archive split into streams of 300 KiB: the same bytes for any thread count in
+# both spellings of the option, new streams (files without the solid flag) in the listing,
+# extracted by the module and tested by quzpack t; a split small enough to leave one stream
+# gives today's solid archive
+same_bytes split -m3 -s --solid-size 300k
+same_bytes split5 -m5 -s --solid-size=300k
+"$QUZPACK" a -f -m3 -s --solid-size=300k -t2 "$WORK/split-equals.quz" "$TREE/." > /dev/null
+cmp -s "$WORK/split-t1.quz" "$WORK/split-equals.quz" || fail "--solid-size=300k differs from --solid-size 300k"
+"$QUZPACK" l "$WORK/split-t2.quz" > "$WORK/listing" || fail "quzpack l on the split archive failed"
+# Data lines: size, packed, date, time, attributes, method, flags, name.
+starts=$(awk '$6 ~ /^m[0-9]$/ && substr($7, 2, 1) == "." { n++ } END { print n + 0 }' "$WORK/listing")
+solid=$(awk '$6 ~ /^m[0-9]$/ && substr($7, 2, 1) == "S" { n++ } END { print n + 0 }' "$WORK/listing")
+[ "$starts" -ge 3 ] && [ "$solid" -ge 3 ] \
+    || fail "split solid archive: $starts stream starts and $solid solid files in the listing"
+"$QUZPACK" t -q "$WORK/split-t2.quz" < /dev/null > "$WORK/log" 2>&1 || fail "quzpack t on the split archive"
+"$QUZPACK" t -q "$WORK/split5-t4.quz" < /dev/null > "$WORK/log" 2>&1 || fail "quzpack t on the split -m5 archive"
+rm -f "$WORK/log"
+extract split "$WORK/split-t4.quz" "$TREE"
+extract split5 "$WORK/split5-t2.quz" "$TREE"
+"$QUZPACK" a -f -m3 -s --solid-size 1g -t2 "$WORK/split-none.quz" "$TREE/." > /dev/null
+cmp -s "$WORK/solid-t1.quz" "$WORK/split-none.quz" || fail "one stream of at most 1 GiB differs from -s alone"
 
 # ---- files in pieces of 1 MiB: one of about 3 MiB whose second half repeats its first (the
 # matches span piece ends), one of exactly two pieces, and a small one packed whole

@@ -80,6 +80,9 @@ TEST(PackerCommandLine, Refusals) {
         {"a", "-hpsecret", "out.quz", "dir"},
         {"a", "--password-env", "PW", "out.quz", "dir"},  // without -p
         {"a", "--old-names", "out.quz", "dir"},           // without volumes
+        {"a", "--solid-size", "1m", "out.quz", "dir"},     // without -s
+        {"a", "-s", "--solid-size=0", "out.quz", "dir"},
+        {"a", "-s", "--solid-size=1x", "out.quz", "dir"},
         {"a", "-m9", "out.quz", "dir"},
         {"l", "-psecret", "out.quz"},
         {"sfx", "out.quz"},
@@ -145,6 +148,11 @@ TEST(PackerCommandLine, ValuesInBothForms) {
          "10m",
          add,
          [](const CommandLine& l) { return std::to_string(l.volumeSize >> 20) + "m"; }},
+        {{"a", "-s"},
+         "--solid-size",
+         "64m",
+         add,
+         [](const CommandLine& l) { return std::to_string(l.solidSize >> 20) + "m"; }},
         {{"a"}, "-z", "c.txt", add, [](const CommandLine& l) { return l.commentFile; }},
         {{"a"},
          "--comment-form",
