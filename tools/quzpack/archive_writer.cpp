@@ -314,9 +314,10 @@ private:
         // Empty files are stored: an empty compressed stream would still cost a stream.
         if (CompressedWhole(entry)) {
             if (streamStarts_.count(&entry) != 0) solid_.Reset();
-            WriteCompressed(fields,
-                            Prepare(entry, reader, WriterProgress(), options_.solid ? &solid_ : nullptr),
-                            packed, unpacked);
+            WriteCompressed(
+                fields,
+                Prepare(entry, reader, WriterProgress(), options_.solid ? &solid_ : nullptr),
+                packed, unpacked);
         } else if (Compressing() && entry.size > 0) {
             WritePieces(entry, fields, reader, packed, unpacked);
         } else {

@@ -170,6 +170,7 @@ void WriteSymbols(BitWriter& out, const std::vector<CodedSymbol>& symbols,
         CanonicalCodes(std::vector<uint8_t>(lengths.begin() + kRepOffset, lengths.end()));
     for (const CodedSymbol& s : symbols) {
         out.WriteBits(codes[s.main], lengths[kMainOffset + s.main]);
+        if (s.main < kEndOfBlock) continue;  // a literal: the most common case by far
         if (s.main >= kFirstLong) {
             out.WriteBits(s.lengthExtra, s.lengthBits);
             out.WriteBits(distCodes[s.second], lengths[kDistOffset + s.second]);

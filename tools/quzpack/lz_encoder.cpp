@@ -286,9 +286,9 @@ private:
     const std::function<void(uint64_t)>& progress_;
     size_t nextBlock_ = 0;
     std::vector<std::vector<uint8_t>> records_;
-    std::vector<LzToken> tokens_;        // the block being coded, parsed
-    std::vector<CodedSymbol> symbols_;   // and as symbols
-    std::vector<size_t> recordPlaces_;   // the symbols a block's filter records go before
+    std::vector<LzToken> tokens_;       // the block being coded, parsed
+    std::vector<CodedSymbol> symbols_;  // and as symbols
+    std::vector<size_t> recordPlaces_;  // the symbols a block's filter records go before
     BitWriter out_;
     bool headerDue_;
     bool first_ = true;

@@ -80,7 +80,7 @@ TEST(PackerCommandLine, Refusals) {
         {"a", "-hpsecret", "out.quz", "dir"},
         {"a", "--password-env", "PW", "out.quz", "dir"},  // without -p
         {"a", "--old-names", "out.quz", "dir"},           // without volumes
-        {"a", "--solid-size", "1m", "out.quz", "dir"},     // without -s
+        {"a", "--solid-size", "1m", "out.quz", "dir"},    // without -s
         {"a", "-s", "--solid-size=0", "out.quz", "dir"},
         {"a", "-s", "--solid-size=1x", "out.quz", "dir"},
         {"a", "-m9", "out.quz", "dir"},
