@@ -46,7 +46,9 @@ expect_exit 0 90
 wait_for_lines "$WORK/setup.txt" 2 || true  # Setup runs on after the module has ended
 [ "$(text_of "$WORK/setup.txt")" = "$(printf 'first -s /D=x\n%s' "$(win_path "$WORK/out")")" ] ||
     fail "Setup got \"$(text_of "$WORK/setup.txt")\""
-link=$(find -L "$WINEPREFIX/drive_c/users" "$HOME/Desktop" -path '*Velmora Test/App.lnk' 2>/dev/null | head -n 1)
+# The profile's folders may be links to the whole home folder: look only where a desktop
+# shortcut can stand (users/NAME/Desktop/GROUP/App.lnk).
+link=$(find -L "$WINEPREFIX/drive_c/users" "$HOME/Desktop" -maxdepth 4 -path '*Velmora Test/App.lnk' 2>/dev/null | head -n 1)
 [ -n "$link" ] || fail "no shortcut App.lnk in a desktop folder"
 rm -rf "$(dirname "$link")"
 wine reg query 'HKCU\Software\Velmora SFX' /v out 2>/dev/null | tr -d '\r' | grep -q 'REG_SZ[[:space:]]*out$' ||
@@ -58,7 +60,7 @@ start_module "$WORK" "$WORK/setup.exe" -s
 expect_exit 0 90
 [ "$(text_of "$WORK/again/app.txt")" = application ] || fail "the remembered destination was not used"
 wine reg delete 'HKCU\Software\Velmora SFX' /f >/dev/null 2>&1 || true
-link=$(find -L "$WINEPREFIX/drive_c/users" "$HOME/Desktop" -path '*Velmora Test/App.lnk' 2>/dev/null | head -n 1)
+link=$(find -L "$WINEPREFIX/drive_c/users" "$HOME/Desktop" -maxdepth 4 -path '*Velmora Test/App.lnk' 2>/dev/null | head -n 1)
 [ -z "$link" ] || rm -rf "$(dirname "$link")"
 
 # Temporary mode: extract into a fresh folder, run Setup there, remove the folder.
