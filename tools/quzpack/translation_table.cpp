@@ -60,6 +60,22 @@ bool ContainsSignature(const std::string& bytes) {
     return bytes.find(std::string(kSignature, sizeof kSignature)) != std::string::npos;
 }
 
+// The table's lines, split at "\n", "\r\n" or "\r"; line numbers are index + 1.
+std::vector<std::string> TableLines(const std::string& table) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < table.size()) {
+        size_t end = table.find_first_of("\r\n", at);
+        if (end == std::string::npos) end = table.size();
+        lines.push_back(table.substr(at, end - at));
+        if (end < table.size() && table[end] == '\r' && end + 1 < table.size() &&
+            table[end + 1] == '\n')
+            ++end;
+        at = end + 1;
+    }
+    return lines;
+}
+
 }  // namespace
 
 std::string TableMarkerLine() { return std::string("**") + "*messages***"; }
@@ -179,17 +195,9 @@ TableCheck CheckTranslationTable(const std::string& given) {
 
     std::set<std::string> seen;
     const std::string marker = TableMarkerLine();
-    size_t lineNumber = 0;
-    size_t at = 0;
-    while (at < table.size()) {
-        size_t end = table.find_first_of("\r\n", at);
-        if (end == std::string::npos) end = table.size();
-        const std::string line = table.substr(at, end - at);
-        ++lineNumber;
-        if (end < table.size() && table[end] == '\r' && end + 1 < table.size() &&
-            table[end + 1] == '\n')
-            ++end;
-        at = end + 1;
+    const std::vector<std::string> lines = TableLines(table);
+    for (size_t lineNumber = 1; lineNumber <= lines.size(); ++lineNumber) {
+        const std::string& line = lines[lineNumber - 1];
         const std::string where = "line " + std::to_string(lineNumber) + ": ";
         if (line.empty() || line[0] == '#' || line.find(marker) != std::string::npos) continue;
 
@@ -305,12 +313,7 @@ size_t Utf8Length(unsigned char c) { return c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >=
 
 unsigned TableCodePage(const std::string& given) {
     const std::string table = WithoutByteOrderMark(given);
-    size_t at = 0;
-    while (at < table.size()) {
-        size_t end = table.find_first_of("\r\n", at);
-        if (end == std::string::npos) end = table.size();
-        const std::string line = table.substr(at, end - at);
-        at = end + 1;
+    for (const std::string& line : TableLines(table)) {
         size_t i = 0;
         if (line.empty() || line[0] != '#') continue;
         for (++i; i < line.size() && line[i] == ' '; ++i) {
@@ -340,17 +343,9 @@ std::string TableBytesForWindows(const std::string& given, std::vector<std::stri
     if (codePage == kUtf8CodePage) return TableBytes(table);
     const std::string marker = TableMarkerLine();
     std::string out = marker + "\n";
-    size_t at = 0;
-    size_t lineNumber = 0;
-    while (at < table.size()) {
-        size_t end = table.find_first_of("\r\n", at);
-        if (end == std::string::npos) end = table.size();
-        const std::string line = table.substr(at, end - at);
-        ++lineNumber;
-        if (end < table.size() && table[end] == '\r' && end + 1 < table.size() &&
-            table[end + 1] == '\n')
-            ++end;
-        at = end + 1;
+    const std::vector<std::string> lines = TableLines(table);
+    for (size_t lineNumber = 1; lineNumber <= lines.size(); ++lineNumber) {
+        const std::string& line = lines[lineNumber - 1];
         if (line.empty() || line[0] == '#' || line.find(marker) != std::string::npos) continue;
         for (size_t i = 0; i < line.size();) {
             const unsigned char c = static_cast<unsigned char>(line[i]);
