@@ -29,10 +29,11 @@ bool LzEncoderState::ContinuesStream() const { return impl->started; }
 
 namespace {
 
-// What each level does. Search time is spent where the cache misses of the hash chains
-// buy compression: the fast level searches a 256 KiB window two links deep and leaves long
-// matches out of the chains; the lazy levels stop looking further once a match is long
-// enough, and search shallower behind a good one. Smaller blocks let the tables follow
+// What each level does. Search time is spent where the cache misses of the search
+// structures buy compression: the fast level searches a 256 KiB window two links deep and
+// leaves long matches out of the chains; the lazy levels search hash rows (one row per
+// look, no chain of misses), stop looking further once a match is long enough, and
+// search shallower behind a good one; the optimal levels walk deep chains. Smaller blocks let the tables follow
 // the data (a table set costs little next to what it saves on mixed input).
 struct LevelParams {
     MatchSearchLimits limits;
@@ -44,6 +45,7 @@ struct LevelParams {
     uint32_t goodLength;
     uint32_t insertLimit;
     uint32_t searchWindow;  // farthest match distance searched
+    MatchIndex index;
 };
 
 constexpr uint32_t kAll = 0xFFFFFFFFu;
@@ -51,15 +53,16 @@ constexpr uint32_t kAll = 0xFFFFFFFFu;
 LevelParams ParamsFor(int level) {
     switch (std::clamp(level, 1, 5)) {
     case 1:
-        return {{2, 32}, false, false, 0, 1u << 18, kAll, kAll, 16, 1u << 18};
+        return {{2, 32}, false, false, 0, 1u << 18, kAll, kAll, 16, 1u << 18, MatchIndex::Chains};
     case 2:
-        return {{16, 64}, true, false, 0, 1u << 18, 32, 8, 64, 0x400000};
+        return {{8, 64}, true, false, 0, 1u << 18, 32, 8, 64, 0x400000, MatchIndex::Rows};
     case 3:
-        return {{48, 128}, true, false, 0, 1u << 18, 64, 16, kAll, 0x400000};
+        return {{16, 128}, true, false, 0, 1u << 18, 64, 16, kAll, 0x400000, MatchIndex::Rows};
     case 4:
-        return {{48, 64}, false, true, 1, 1u << 19, kAll, kAll, kAll, 0x400000};
+        return {{48, 64}, false, true, 1, 1u << 19, kAll, kAll, kAll, 0x400000, MatchIndex::Chains};
     default:
-        return {{128, 128}, false, true, 2, 1u << 19, kAll, kAll, kAll, 0x400000};
+        return {{128, 128}, false, true, 2,        1u << 19,
+                kAll,       kAll,  kAll, 0x400000, MatchIndex::Chains};
     }
 }
 
@@ -313,7 +316,7 @@ std::vector<uint8_t> EncodeLz(const uint8_t* data, size_t size, const LzEncoderO
         // A non-solid start: the decoder forgets distances, tables and their delta base.
         const uint32_t hint =
             solidStateOrNull != nullptr ? 0x400000u : uint32_t(std::min<size_t>(size, 0x400000));
-        impl.finder.Reset(std::min(hint, params.searchWindow));
+        impl.finder.Reset(std::min(hint, params.searchWindow), params.index);
         impl.coding = LzCodingState();
         impl.tables.clear();
         impl.filterKinds.clear();  // the decoder forgets its filters too
@@ -340,7 +343,7 @@ struct LzPieceEncoder::Impl {
 
     // A new lone stream whose history spans the level's whole search window.
     static LzEncoderState::Impl& Start(LzEncoderState& state, const LevelParams& params) {
-        state.impl->finder.Reset(params.searchWindow);
+        state.impl->finder.Reset(params.searchWindow, params.index);
         state.impl->started = true;
         return *state.impl;
     }

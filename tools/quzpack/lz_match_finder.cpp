@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "lz_format.hpp"
-#include "packer_platform.hpp"
 
 namespace {
 
@@ -29,6 +27,15 @@ inline uint32_t Hash4(const uint8_t* p, uint32_t bits) {
     return (Load32(p) * 2654435761u) >> (32 - bits);
 }
 
+inline uint32_t Hash8(const uint8_t* p, uint32_t bits) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return uint32_t((v * 0xCF1BBCDCB7A56463ull) >> (64 - bits));
+}
+
+// Rows keep the nearest 4-byte match in a small table of their own.
+constexpr uint32_t kNear4Bits = 16;
+
 inline uint32_t Key2(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
 
 // Shortest length a match at this distance must have to be codable.
@@ -39,27 +46,10 @@ inline uint32_t MinLength(uint32_t distance) {
 
 }  // namespace
 
-PositionTable::~PositionTable() {
-    packer_platform::FreeLargeTable(data_, count_ * sizeof(uint32_t));
-}
-
-void PositionTable::Assign(size_t count, uint32_t value) {
-    if (count != count_) {
-        packer_platform::FreeLargeTable(data_, count_ * sizeof(uint32_t));
-        data_ = nullptr;
-        count_ = 0;
-        data_ =
-            static_cast<uint32_t*>(packer_platform::AllocateLargeTable(count * sizeof(uint32_t)));
-        if (data_ == nullptr) throw std::bad_alloc();
-        count_ = count;
-    }
-    std::fill(data_, data_ + count_, value);
-}
-
 // Small tables until Reset sizes them for the input.
 LzMatchFinder::LzMatchFinder() { Reset(0); }
 
-void LzMatchFinder::Reset(uint32_t historyHint) {
+void LzMatchFinder::Reset(uint32_t historyHint, MatchIndex index) {
     uint32_t slots = 1u << 16;
     while (slots < historyHint && slots < kWindow) slots <<= 1;
     chainMask_ = slots - 1;
@@ -68,8 +58,17 @@ void LzMatchFinder::Reset(uint32_t historyHint) {
     buffer_.clear();
     head2_.assign(1u << 16, kNone);
     head3_.assign(1u << kHash3Bits, kNone);
-    head4_.Assign(1u << hash4Bits_, kNone);
-    chain_.Assign(slots, kNone);
+    index_ = index;
+    if (index == MatchIndex::Chains) {
+        head4_.Assign(1u << hash4Bits_, kNone);
+        chain_.Assign(slots, kNone);
+        rows_.Reset(0);
+    } else {
+        head4_.Assign(1u << kNear4Bits, kNone);
+        chain_.Assign(0, kNone);
+        rows_.Reset(slots);
+        rowHashBits_ = rows_.HashBits();
+    }
 }
 
 uint32_t LzMatchFinder::Append(const uint8_t* data, size_t size) {
@@ -94,11 +93,20 @@ void LzMatchFinder::Slide() {
     for (uint32_t& pos : head3_) rebase(pos);
     for (uint32_t& pos : head4_) rebase(pos);
     for (uint32_t& pos : chain_) rebase(pos);
+    rows_.Rebase(shift);
 }
 
 void LzMatchFinder::Insert(uint32_t pos) {
     const uint8_t* p = buffer_.data() + pos;
     const uint32_t left = uint32_t(buffer_.size()) - pos;
+    if (index_ == MatchIndex::Rows) {
+        if (left >= 9) rows_.Prefetch(Hash8(p + 1, rowHashBits_));
+        if (left >= 2) head2_[Key2(p)] = pos;
+        if (left >= 3) head3_[Hash3(p)] = pos;
+        if (left >= 4) head4_[Hash4(p, kNear4Bits)] = pos;
+        if (left >= 8) rows_.Insert(Hash8(p, rowHashBits_), pos);
+        return;
+    }
     if (left >= 5) __builtin_prefetch(&head4_[Hash4(p + 1, hash4Bits_)]);
     if (left >= 2) head2_[Key2(p)] = pos;
     if (left >= 3) head3_[Hash3(p)] = pos;
@@ -153,7 +161,11 @@ uint32_t LzMatchFinder::FindMatches(uint32_t pos, const MatchSearchLimits& limit
 
     // The next position is searched or skipped right after this one: start loading its
     // hash slot now.
-    if (maxLength >= 5) __builtin_prefetch(&head4_[Hash4(p + 1, hash4Bits_)]);
+    if (index_ == MatchIndex::Rows) {
+        if (maxLength >= 9) rows_.Prefetch(Hash8(p + 1, rowHashBits_));
+    } else if (maxLength >= 5) {
+        __builtin_prefetch(&head4_[Hash4(p + 1, hash4Bits_)]);
+    }
     const uint32_t key2 = Key2(p);
     bool done = consider(head2_[key2]);
     head2_[key2] = pos;
@@ -162,6 +174,24 @@ uint32_t LzMatchFinder::FindMatches(uint32_t pos, const MatchSearchLimits& limit
     if (!done) done = consider(head3_[key3]);
     head3_[key3] = pos;
     if (maxLength < 4) return count;
+    if (index_ == MatchIndex::Rows) {
+        const uint32_t near = Hash4(p, kNear4Bits);
+        if (!done) done = consider(head4_[near]);
+        head4_[near] = pos;
+        if (maxLength < 8) return count;
+        const uint32_t hash = Hash8(p, rowHashBits_);
+        uint32_t candidates[HashRows::kWays];
+        const uint32_t found = done ? 0 : rows_.Find(hash, limits.chainDepth, candidates);
+        // Start every candidate's load before the first comparison waits for one.
+        for (uint32_t i = 0; i < found; ++i) __builtin_prefetch(&buffer_[candidates[i]]);
+        for (uint32_t i = 0; i < found && count < kMaxMatchesPerPosition; ++i) {
+            const uint32_t candidate = candidates[i];
+            if (candidate >= pos || pos - candidate > chainMask_ + 1) continue;
+            if (p[best] == buffer_[candidate + best] && consider(candidate)) break;
+        }
+        rows_.Insert(hash, pos);
+        return count;
+    }
     const uint32_t key4 = Hash4(p, hash4Bits_);
     const uint32_t first = head4_[key4];
     uint32_t candidate = first;

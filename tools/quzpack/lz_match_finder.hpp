@@ -2,11 +2,11 @@
 // Match search over the encoder's history for the 4 MiB window.
 //
 // The history is one growing byte buffer: earlier files of a solid stream, then the
-// file being encoded. Positions are buffer indices. Searching uses three structures:
+// file being encoded. Positions are buffer indices. Searching uses:
 //  - the nearest earlier position of each 2-byte value (length-2 matches are coded only
 //    at distances up to 256);
 //  - the nearest earlier position of each 3-byte hash;
-//  - hash chains on 4 bytes, walked from the nearest candidate outwards.
+//  - one of two indexes of longer strings (MatchIndex).
 // When the buffer grows past a limit, the oldest bytes beyond one window are dropped and
 // all positions shift by a multiple of the window size (so chain slots stay valid).
 
@@ -14,26 +14,8 @@
 #include <cstdint>
 #include <vector>
 
-// A table of positions the search reads at random: from the platform's large-table
-// memory (see packer_platform.hpp), filled with one value.
-class PositionTable {
-public:
-    PositionTable() = default;
-    ~PositionTable();
-    PositionTable(const PositionTable&) = delete;
-    PositionTable& operator=(const PositionTable&) = delete;
-
-    // Throws std::bad_alloc when the memory is not there.
-    void Assign(size_t count, uint32_t value);
-    uint32_t& operator[](size_t i) { return data_[i]; }
-    uint32_t operator[](size_t i) const { return data_[i]; }
-    uint32_t* begin() { return data_; }
-    uint32_t* end() { return data_ + count_; }
-
-private:
-    uint32_t* data_ = nullptr;
-    size_t count_ = 0;
-};
+#include "lz_hash_rows.hpp"
+#include "large_table.hpp"
 
 struct LzMatch {
     uint32_t length;
@@ -41,8 +23,18 @@ struct LzMatch {
 };
 
 struct MatchSearchLimits {
-    uint32_t chainDepth;  // candidates examined on the 4-byte chain
+    uint32_t chainDepth;  // candidates examined on the chain (rows: at most 16)
     uint32_t niceLength;  // stop searching once a match this long is found
+};
+
+enum class MatchIndex {
+    // Hash chains on 4 bytes, walked from the nearest candidate outwards: every earlier
+    // position stays reachable, for the deep searches of the optimal levels.
+    Chains,
+    // The nearest position of each 4-byte hash, and hash rows (lz_hash_rows.hpp) on
+    // 8 bytes: the latest 16 positions per hash, searched without a chain of cache
+    // misses. Keying the rows on 8 bytes keeps them for the matches that pay most.
+    Rows,
 };
 
 class LzMatchFinder {
@@ -53,7 +45,7 @@ public:
     // (the input size of a lone file); smaller hints make smaller tables. Matches are
     // searched at distances up to the hint rounded up to a power of two (at least 64 KiB,
     // at most the window): the fast levels pass a small hint to keep the tables in cache.
-    void Reset(uint32_t historyHint = 0x400000);
+    void Reset(uint32_t historyHint = 0x400000, MatchIndex index = MatchIndex::Chains);
 
     // Appends the next file's bytes; may drop history older than the window. Returns
     // the buffer index where the new bytes start.
@@ -84,8 +76,11 @@ private:
     std::vector<uint8_t> buffer_;
     std::vector<uint32_t> head2_;  // by 2-byte value
     std::vector<uint32_t> head3_;  // by 3-byte hash
-    PositionTable head4_;          // by 4-byte hash
-    PositionTable chain_;          // previous position with the same 4-byte hash, by pos & mask
-    uint32_t chainMask_;           // chain slots - 1; also the farthest distance searched
+    MatchIndex index_ = MatchIndex::Chains;
+    PositionTable head4_;  // by 4-byte hash: chain heads, or the nearest position
+    PositionTable chain_;  // previous position with the same 4-byte hash, by pos & mask
+    uint32_t chainMask_;   // chain slots - 1; also the farthest distance searched
     uint32_t hash4Bits_;
+    HashRows rows_;  // by 8-byte hash
+    uint32_t rowHashBits_ = 0;
 };
