@@ -25,37 +25,13 @@ printf 'small\n' > "$TREE/small.txt"
 # lines; each answer is "prompt-text=>typed line" and is typed when the prompt text has
 # appeared (in order). Exits with the module's exit code.
 on_terminal() {
-    /usr/bin/python3 - "$WORK/setup.run" "$@" <<'PY'
-import fcntl, os, pty, struct, sys, termios, time
-module, folder, log, answers = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
-pid, fd = pty.fork()
-if pid == 0:
-    os.chdir(folder)
-    os.environ.pop("NO_COLOR", None)
-    os.environ["TERM"] = "xterm"
-    os.execv(module, [module])
-fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 100, 0, 0))
-seen, pending = b"", [a.split("=>", 1) for a in answers]
-deadline = time.time() + 60
-while time.time() < deadline:
-    try:
-        chunk = os.read(fd, 65536)
-    except OSError:
-        break
-    if not chunk:
-        break
-    seen += chunk
-    while pending and pending[0][0].encode() in seen:
-        prompt, typed = pending.pop(0)
-        seen += b"\n<<" + prompt.encode() + b">>\n"  # marks where the answer went
-        time.sleep(0.1)
-        os.write(fd, typed.encode() + b"\n")
-if time.time() >= deadline:
-    os.kill(pid, 9)  # a question nobody answers
-_, status = os.waitpid(pid, 0)
-open(log, "wb").write(seen)
-sys.exit(os.WEXITSTATUS(status) if os.WIFEXITED(status) else 99)
-PY
+    folder=$1 log=$2
+    shift 2
+    for answer; do
+        set -- "$@" --answer "$answer"
+        shift
+    done
+    "$TERMINAL" --colour --cwd "$folder" "$@" "$log" "$WORK/setup.run"
 }
 
 # ---- Enter keeps the proposed destination
@@ -103,28 +79,8 @@ offset=$(grep -abo 'small' "$WORK/damaged.run" | tail -n 1 | cut -d: -f1)
 printf 'X' | dd of="$WORK/damaged.run" bs=1 seek="$offset" conv=notrunc 2> /dev/null
 mkdir -p "$WORK/red"
 status=0
-/usr/bin/python3 - "$WORK/damaged.run" "$WORK/red" "$WORK/log" <<'PY' || status=$?
-import os, pty, sys
-module, folder, log = sys.argv[1:4]
-pid, fd = pty.fork()
-if pid == 0:
-    os.chdir(folder)
-    os.environ.pop("NO_COLOR", None)
-    os.environ["TERM"] = "xterm"
-    os.execv(module, [module, "--check"])
-seen = b""
-while True:
-    try:
-        chunk = os.read(fd, 65536)
-    except OSError:
-        break
-    if not chunk:
-        break
-    seen += chunk
-_, status = os.waitpid(pid, 0)
-open(log, "wb").write(seen)
-sys.exit(os.WEXITSTATUS(status))
-PY
+"$TERMINAL" --colour --cwd "$WORK/red" "$WORK/log" "$WORK/damaged.run" --check ||
+    status=$?
 [ "$status" -eq 3 ] || fail "--check on a terminal ended with $status"
 grep -q "$(printf '\033')\[31mCRC failed in small.txt" "$WORK/log" || fail "the error is not red on a terminal"
 

@@ -19,29 +19,9 @@ printf 'small\n' > "$TREE/small.txt"
 # keeps everything it wrote in LOG (with ERR_FILE set, standard error goes to that file
 # instead). Exits with quzpack's exit code.
 on_terminal() {
-    /usr/bin/python3 - "$QUZPACK" "$@" << 'PY'
-import fcntl, os, pty, struct, sys, termios, time
-program, log, args = sys.argv[1], sys.argv[2], sys.argv[3:]
-pid, fd = pty.fork()
-if pid == 0:
-    if os.environ.get("ERR_FILE"):
-        os.dup2(os.open(os.environ["ERR_FILE"], os.O_WRONLY | os.O_CREAT | os.O_TRUNC), 2)
-    os.execv(program, [program] + args)
-fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 100, 0, 0))
-seen = b""
-deadline = time.time() + 300
-while time.time() < deadline:
-    try:
-        chunk = os.read(fd, 65536)
-    except OSError:
-        break
-    if not chunk:
-        break
-    seen += chunk
-_, status = os.waitpid(pid, 0)
-open(log, "wb").write(seen)
-sys.exit(os.WEXITSTATUS(status) if os.WIFEXITED(status) else 99)
-PY
+    log=$1
+    shift
+    "$TERMINAL" --timeout 300 ${ERR_FILE:+--err-file "$ERR_FILE"} "$log" "$QUZPACK" "$@"
 }
 
 CR=$(printf '\r')

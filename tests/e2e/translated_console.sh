@@ -27,30 +27,8 @@ printf '%s="Entpacke %%s …"\n' "$key" > "$WORK/de.txt"
 # destination; the terminal's text in $WORK/log.
 run() {
     rm -rf "$WORK/out" && mkdir "$WORK/out" && cd "$WORK/out"
-    /usr/bin/python3 - "$1" "$WORK/log" <<'PY' || fail "module on a terminal failed"
-import os, pty, sys
-module, log = sys.argv[1], sys.argv[2]
-pid, fd = pty.fork()
-if pid == 0:
-    os.execv(module, [module])
-seen = b""
-answered = False
-while True:
-    try:
-        chunk = os.read(fd, 4096)
-    except OSError:
-        break
-    if not chunk:
-        break
-    seen += chunk
     # On a terminal the destination is confirmed: Enter keeps the current folder.
-    if not answered and b"Press Enter to install" in seen:
-        os.write(fd, b"\n")
-        answered = True
-_, status = os.waitpid(pid, 0)
-open(log, "wb").write(seen)
-sys.exit(0 if os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0 else 1)
-PY
+    "$TERMINAL" --answer "Press Enter to install=>" "$WORK/log" "$1" || fail "module on a terminal failed"
     cd "$WORK"
 }
 
@@ -76,37 +54,11 @@ rm -rf "$WORK/out" && mkdir -p "$WORK/out/ziel" && cd "$WORK/out"
 printf 'alt\n' > ziel/datei.txt
 : > ziel/alt.bak
 # Each answer is typed once its German question has appeared, in this order.
-/usr/bin/python3 - "$WORK/shipped.run" "$WORK/log" \
-    "-- weiter: Eingabetaste=>" "Nehmen Sie die Lizenz an? [y = ja / N = nein]=>y" \
-    "Eingabetaste: dorthin installieren; einen anderen Ordner eingeben; q: beenden: =>" \
-    "[y] ja, [n] nein, [a] alle, [e] keine, [r] umbenennen, [c] abbrechen: =>y" <<'PY' ||
-import fcntl, os, pty, struct, sys, termios, time
-module, log, answers = sys.argv[1], sys.argv[2], sys.argv[3:]
-pid, fd = pty.fork()
-if pid == 0:
-    os.execv(module, [module])
-fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 100, 0, 0))
-seen, pending = b"", [a.split("=>", 1) for a in answers]
-deadline = time.time() + 60
-while time.time() < deadline:
-    try:
-        chunk = os.read(fd, 65536)
-    except OSError:
-        break
-    if not chunk:
-        break
-    seen += chunk
-    while pending and pending[0][0].encode() in seen:
-        prompt, typed = pending.pop(0)
-        seen += b"\n<<answered>>\n"
-        time.sleep(0.1)
-        os.write(fd, typed.encode() + b"\n")
-if time.time() >= deadline:
-    os.kill(pid, 9)  # a question nobody answers, perhaps in English
-_, status = os.waitpid(pid, 0)
-open(log, "wb").write(seen)
-sys.exit(0 if os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0 else 1)
-PY
+# A question nobody answers (perhaps asked in English) ends the run after a minute.
+"$TERMINAL" --answer "-- weiter: Eingabetaste=>" --answer "Nehmen Sie die Lizenz an? [y = ja / N = nein]=>y" \
+    --answer "Eingabetaste: dorthin installieren; einen anderen Ordner eingeben; q: beenden: =>" \
+    --answer "[y] ja, [n] nein, [a] alle, [e] keine, [r] umbenennen, [c] abbrechen: =>y" \
+    "$WORK/log" "$WORK/shipped.run" ||
     fail "the German run on a terminal failed: $(tr -d '\r' < "$WORK/log" | tail -n 5)"
 cd "$WORK"
 for text in "Zielordner: $WORK/out/ziel" "im Zielordner löschen: *.bak" "Entpacke datei.txt" \
