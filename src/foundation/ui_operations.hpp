@@ -3,7 +3,8 @@
 // error reporter tell the user or ask. One header, three implementations chosen at
 // link time: the Win32 dialogs (src/frontend/win32_gui), the console front end
 // (src/frontend/posix_console) and the recorder of the tests (tests/support).
-// ErrorMessage and the shared state are portable (src/frontend/ui_state.cpp).
+// The log rules and the shared state are portable (ui_logging.cpp); each implementation
+// shows their lines through LogText and ShowErrorLine.
 //
 // All texts are narrow strings (ANSI code page; UTF-8 on POSIX). Formats follow the
 // Format rules of foundation/strings.hpp. Everything runs on the one thread.
@@ -36,17 +37,19 @@ const int32_t kCancelDialogEnded = 2;
 
 // ---- log --------------------------------------------------------------------------------
 // Appends the formatted text (at most 1023 characters) as one normal line, through
-// LogText. (Portable: ui_state.cpp.)
+// LogText. (Portable: ui_logging.cpp.)
 void LogLine(const char* format, ...);
 // Appends text unchanged (not a format) as one normal line.
 void LogText(const char* text);
+// Shows text (never null) as one error-style line; LogError counts it.
+void ShowErrorLine(const char* text);
 // format null: only errorCount grows by 1. Empty format: nothing. Otherwise the
 // formatted text (at most 1023 characters) becomes one error-style line and errorCount
-// grows by 1. (Portable: ui_state.cpp; the front end shows the line by ShowErrorLine.)
+// grows by 1. (Portable: ui_logging.cpp; shown by ShowErrorLine.)
 void LogError(const char* format, ...);
 // When cancelState is 0 and format is not empty, the formatted text (at most 4095
 // characters) is logged by LogError; otherwise nothing. The system's last-error code is
-// the same afterwards. (Portable: ui_state.cpp.)
+// the same afterwards. (Portable: ui_logging.cpp.)
 void ErrorMessage(const char* format, ...);
 void ErrorMessageList(const char* format, va_list args);
 

@@ -1,5 +1,4 @@
-// The portable part of the user-interface operations: the shared state, the log
-// operations' format rules and error count, ErrorMessage's drop rule, the kept password and the
+// The portable part of the front ends' user-interface operations: the kept password and the
 // replace answers decided by the settings. Every front end (Win32 dialogs, console, test recorder)
 // uses these.
 #include "frontend/ui_state.hpp"
@@ -9,50 +8,6 @@
 #include "foundation/platform.hpp"
 #include "foundation/strings.hpp"
 #include "integrity/secure_wipe.hpp"
-
-UiState uiState;
-
-void LogLine(const char* format, ...) {
-    char text[FormatLimit];
-    va_list args;
-    va_start(args, format);
-    FormatShownListN(text, sizeof(text), format != nullptr ? format : "", args);
-    va_end(args);
-    LogText(text);
-}
-
-void LogError(const char* format, ...) {
-    if (format == nullptr) {
-        ++uiState.errorCount;
-        return;
-    }
-    if (format[0] == 0) return;
-    char text[FormatLimit];
-    va_list args;
-    va_start(args, format);
-    FormatListN(text, sizeof(text), format, args);
-    va_end(args);
-    ShowErrorLine(text);
-    ++uiState.errorCount;
-}
-
-void ErrorMessage(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    ErrorMessageList(format, args);
-    va_end(args);
-}
-
-void ErrorMessageList(const char* format, va_list args) {
-    if (uiState.cancelState != 0 || format == nullptr || format[0] == 0) return;
-    uint32_t saved = LastErrorCode();
-    char text[4096];
-    FormatShownListN(text, sizeof(text), format, args);
-    // The formatted text is handed on as an argument, never as a format: a '%' inside
-    // a file name must not be read as a conversion.
-    LogError("%s", text);
-    SetLastErrorCode(saved);
-}
 
 bool TakeKeptPassword(char* out, int32_t size) {
     if (out == nullptr || size <= 0 || sfxSettings.password[0] == 0) return false;

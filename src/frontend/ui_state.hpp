@@ -6,11 +6,6 @@
 
 #include "foundation/ui_operations.hpp"
 
-// LogLine and LogError are portable (ui_state.cpp: the format rules, the error count); a
-// front end shows their lines through LogText and this: text (never null) as one
-// error-style line.
-void ShowErrorLine(const char* text);
-
 // The password kept from the first question of the process, if any, into out.
 bool TakeKeptPassword(char* out, int32_t size);
 // A password the user entered with OK: a non-empty one is kept for the process and

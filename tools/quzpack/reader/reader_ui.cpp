@@ -1,6 +1,5 @@
 #include "quzpack/reader/reader_ui.hpp"
 
-#include <cstdarg>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -15,8 +14,6 @@
 #include "integrity/secure_wipe.hpp"
 #include "quzpack/packer_platform.hpp"
 #include "quzpack/progress_line.hpp"
-
-UiState uiState;
 
 namespace {
 
@@ -34,8 +31,9 @@ std::string Shown(const char* text) {
     return packer_platform::ShownModuleName(text != nullptr ? text : "");
 }
 
-void ShowError(const std::string& text) {
-    WriteLine(stderr, "quzpack: " + text);
+// An error line from text already in the terminal's form.
+void ShowError(const std::string& shown) {
+    WriteLine(stderr, "quzpack: " + shown);
     ++uiState.errorCount;
 }
 
@@ -54,48 +52,12 @@ void EndReaderUi() { progress.reset(); }
 
 // ---- log ----------------------------------------------------------------------------------
 
-void LogLine(const char* format, ...) {
-    char text[FormatLimit];
-    va_list args;
-    va_start(args, format);
-    FormatShownListN(text, sizeof(text), format != nullptr ? format : "", args);
-    va_end(args);
-    LogText(text);
-}
-
 void LogText(const char* text) {
     if (text != nullptr) WriteLine(stdout, Shown(text));
 }
 
-void LogError(const char* format, ...) {
-    if (format == nullptr) {
-        ++uiState.errorCount;
-        return;
-    }
-    if (format[0] == 0) return;
-    char text[FormatLimit];
-    va_list args;
-    va_start(args, format);
-    FormatListN(text, sizeof(text), format, args);
-    va_end(args);
-    ShowError(Shown(text));
-}
-
-void ErrorMessage(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    ErrorMessageList(format, args);
-    va_end(args);
-}
-
-void ErrorMessageList(const char* format, va_list args) {
-    if (uiState.cancelState != 0 || format == nullptr || format[0] == 0) return;
-    const uint32_t saved = LastErrorCode();
-    char text[4096];
-    FormatShownListN(text, sizeof(text), format, args);
-    LogError("%s", text);  // the text as an argument: a '%' in a name is no conversion
-    SetLastErrorCode(saved);
-}
+// LogError counts the line.
+void ShowErrorLine(const char* text) { WriteLine(stderr, "quzpack: " + Shown(text)); }
 
 // ---- status and progress ------------------------------------------------------------------
 
