@@ -35,7 +35,12 @@ if command -v strace >/dev/null 2>&1; then
     fi
 fi
 
-# The module's size against its budget (when the Windows module is built).
+# The module's size against its budget: built here when the cross compiler is there, so
+# that the figure is never an older build's.
+if command -v i686-w64-mingw32-g++-posix >/dev/null 2>&1; then
+    cmake --preset win32 >/dev/null
+    cmake --build --preset win32 --target sfx -j"$(nproc)" >/dev/null
+fi
 if [ -f build/win32/sfx.exe ]; then
     printf 'module|sfx.exe size|%s|bytes|target 112 KiB|114688|lower\n' "$(stat -c %s build/win32/sfx.exe)" >>"$out/figures.txt"
 fi
