@@ -2,6 +2,7 @@
 #include "filter_transforms.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "lz_encoder.hpp"
@@ -62,27 +63,40 @@ size_t PackedSize(const std::vector<uint8_t>& data) {
     return EncodeLz(data.data(), data.size(), 1, nullptr).size();
 }
 
-// The delta channel count (`only`, or the best of 1..4) that packs a sample of the file
-// best, or 0 when none beats the plain sample by 1/32.
+// Bits the sample's bytes take one by one after a delta over `channels`: a quick
+// ranking of the channel counts, so that only the likeliest one needs a trial packing.
+double DeltaByteBits(const std::vector<uint8_t>& sample, uint32_t channels) {
+    uint32_t counts[256] = {};
+    for (size_t i = 0; i < sample.size(); ++i)
+        ++counts[uint8_t(sample[i] - (i >= channels ? sample[i - channels] : 0))];
+    double bits = 0;
+    for (uint32_t count : counts)
+        if (count != 0) bits -= double(count) * std::log2(double(count) / double(sample.size()));
+    return bits;
+}
+
+// The delta channel count (`only`, or the likeliest of 1..4) when it packs a sample of
+// the file better than the plain sample by 1/32; else 0.
 uint32_t TrialDeltaChannels(const uint8_t* data, size_t size, uint32_t only) {
     const size_t sampleSize = std::min<size_t>(size, kTrialSample);
     const size_t from = size > sampleSize ? (size - sampleSize) / 2 : 0;
     const std::vector<uint8_t> sample(data + from, data + from + sampleSize);
-    const size_t plain = PackedSize(sample);
-    size_t best = plain - plain / 32;
-    uint32_t bestChannels = 0;
-    for (uint32_t c = 1; c <= 4; ++c) {
-        if (only != 0 && c != only) continue;
-        std::vector<uint8_t> trial = sample;
-        std::vector<FilterBlock> blocks;
-        ApplyFilter(trial, FilterChoice{kDeltaKind, c}, &blocks);
-        const size_t packed = PackedSize(trial);
-        if (packed < best) {
-            best = packed;
-            bestChannels = c;
+    uint32_t channels = only;
+    if (channels == 0) {
+        double fewest = 0;
+        for (uint32_t c = 1; c <= 4; ++c) {
+            const double bits = DeltaByteBits(sample, c);
+            if (channels == 0 || bits < fewest) {
+                fewest = bits;
+                channels = c;
+            }
         }
     }
-    return bestChannels;
+    const size_t plain = PackedSize(sample);
+    std::vector<uint8_t> trial = sample;
+    std::vector<FilterBlock> blocks;
+    ApplyFilter(trial, FilterChoice{kDeltaKind, channels}, &blocks);
+    return PackedSize(trial) < plain - plain / 32 ? channels : 0;
 }
 
 // Of the candidates (all filtering the same region in the same units), the one that

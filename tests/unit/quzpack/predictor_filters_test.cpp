@@ -314,6 +314,45 @@ TEST(PredictorChoice, ImagesAndSoundsRoundTripThroughTheDecoder) {
     }
 }
 
+// Records of unknown layout: the automatic choice finds the record width whose delta
+// packs best, and leaves data alone where no delta helps.
+TEST(DeltaChoice, RecordWidthOfUnknownDataIsFound) {
+    std::mt19937 rng(11);
+    // Each byte of a record walks on in small random steps of its own; neighbouring
+    // bytes are unrelated.
+    auto records = [&](uint32_t width) {
+        Bytes data;
+        std::vector<uint8_t> lanes(width);
+        for (uint32_t lane = 0; lane < width; ++lane) lanes[lane] = uint8_t(lane * 77);
+        while (data.size() < 300000)
+            for (uint32_t lane = 0; lane < width; ++lane) {
+                lanes[lane] = uint8_t(lanes[lane] + 2 * lane + 1 + rng() % 3);
+                data.push_back(lanes[lane]);
+            }
+        return data;
+    };
+    Bytes noise(300000);
+    for (uint8_t& b : noise) b = uint8_t(rng());
+    const struct {
+        const char* name;
+        Bytes file;
+        uint32_t kind;
+        uint32_t channels;
+    } cases[] = {
+        {"1-byte records", records(1), ByteDelta, 1},
+        {"2-byte records", records(2), ByteDelta, 2},
+        {"3-byte records", records(3), ByteDelta, 3},
+        {"4-byte records", records(4), ByteDelta, 4},
+        {"random bytes", noise, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FilterChoice choice = ChooseFilter(c.file.data(), c.file.size(), FilterMode::Auto, 0);
+        EXPECT_EQ(choice.kind, c.kind);
+        if (c.kind != 0) EXPECT_EQ(choice.channels, c.channels);
+    }
+}
+
 TEST(PredictorChoice, ImageBlocksHoldWholeRowsOfThePixels) {
     const Bytes file = Bitmap(401, 130);  // rows of 1204 bytes
     FilterChoice choice = ChooseFilter(file.data(), file.size(), FilterMode::Rgb, 0);
