@@ -19,7 +19,7 @@ printf 'small\n' > "$TREE/small.txt"
     printf '}\n'
 } > "$WORK/script.txt"
 "$QUZPACK" a -m0 -z"$WORK/script.txt" "$WORK/app.quz" "$TREE/." > /dev/null
-"$QUZPACK" sfx -m "$MODULE" "$WORK/app.quz" "$WORK/setup.run" > /dev/null
+"$QUZPACK" sfx --module "$MODULE" "$WORK/app.quz" "$WORK/setup.run" > /dev/null
 
 # on_terminal FOLDER LOG ANSWERS...: runs the module in FOLDER on a pseudo-terminal of 24
 # lines; each answer is "prompt-text=>typed line" and is typed when the prompt text has

@@ -32,7 +32,7 @@ pack() {  # pack NAME OPTIONS... : archive NAME.quz and self-extractor NAME.run
     shift
     "$QUZPACK" a "$@" --password-env QUZ_TEST_PASSWORD "$WORK/$name.quz" "$TREE/." > /dev/null \
         || fail "packing $name"
-    "$QUZPACK" sfx -m "$MODULE" "$WORK/$name.quz" "$WORK/$name.run" > /dev/null \
+    "$QUZPACK" sfx --module "$MODULE" "$WORK/$name.quz" "$WORK/$name.run" > /dev/null \
         || fail "building the self-extractor $name"
 }
 

@@ -43,7 +43,7 @@ roundtrip() {
     shift 3
     archive=$WORK/$name.quz
     "$QUZPACK" a -m3 --filter="$mode" "$@" "$archive" "$folder/." > /dev/null
-    "$QUZPACK" sfx -m "$MODULE" "$archive" "$WORK/$name.run" > /dev/null
+    "$QUZPACK" sfx --module "$MODULE" "$archive" "$WORK/$name.run" > /dev/null
     out=$WORK/out-$name
     mkdir "$out"
     status=0

@@ -11,7 +11,7 @@ set -eu
 mkdir -p "$WORK/tree" "$WORK/sfx"
 head -c 300000 /dev/urandom > "$WORK/tree/big.bin"
 "$QUZPACK" a -m0 -v 120k "$WORK/sfx/big.quz" "$WORK/tree/." > /dev/null
-(cd "$WORK/sfx" && "$QUZPACK" sfx -m "$MODULE" big.part1.quz setup.run > /dev/null)
+(cd "$WORK/sfx" && "$QUZPACK" sfx --module "$MODULE" big.part1.quz setup.run > /dev/null)
 rm "$WORK/sfx/setup.part2.run"
 
 for signal in TERM HUP; do

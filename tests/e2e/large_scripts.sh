@@ -27,7 +27,7 @@ MAKE
 
 for script in text blocks paths; do
     "$QUZPACK" a -m3 -z"$WORK/$script.txt" "$WORK/$script.quz" "$WORK/tree/." > /dev/null
-    "$QUZPACK" sfx -m "$MODULE" "$WORK/$script.quz" "$WORK/$script.run" > /dev/null
+    "$QUZPACK" sfx --module "$MODULE" "$WORK/$script.quz" "$WORK/$script.run" > /dev/null
     rm -rf "$WORK/out"
     mkdir "$WORK/out"
     status=0

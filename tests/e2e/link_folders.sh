@@ -13,7 +13,7 @@ printf 'archived\n' > "$TREE/sub/file.txt"
 printf 'archived deeper\n' > "$TREE/sub/deeper/more.txt"
 printf 'top\n' > "$TREE/top.txt"
 "$QUZPACK" a -m0 "$WORK/tree.quz" "$TREE/." > /dev/null
-"$QUZPACK" sfx -m "$MODULE" "$WORK/tree.quz" "$WORK/tree.run" > /dev/null
+"$QUZPACK" sfx --module "$MODULE" "$WORK/tree.quz" "$WORK/tree.run" > /dev/null
 # The folder entry is refused, and each file below it is refused on its own.
 for archive in tree; do
     rm -rf "$WORK/out" "$WORK/elsewhere"
@@ -45,7 +45,7 @@ status=0
 # The destination is a link, named by Path=: the user's or the packager's choice.
 printf 'Path=.\\dest\n' > "$WORK/script.txt"
 "$QUZPACK" a -m0 -z"$WORK/script.txt" "$WORK/path.quz" "$TREE/." > /dev/null
-"$QUZPACK" sfx -m "$MODULE" "$WORK/path.quz" "$WORK/path.run" > /dev/null
+"$QUZPACK" sfx --module "$MODULE" "$WORK/path.quz" "$WORK/path.run" > /dev/null
 rm -rf "$WORK/real"
 mkdir -p "$WORK/real" "$WORK/run"
 ln -s "$WORK/real" "$WORK/run/dest"

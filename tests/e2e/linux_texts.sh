@@ -12,7 +12,7 @@ printf '#!/bin/sh\nprintf "%%s" "$sfxname" > "$VELMORA_MARK"\n' > "$WORK/tree/se
 printf 'text\n' > "$WORK/tree/sub/a.txt"
 printf 'Setup=setup.sh\n' > "$WORK/script.txt"
 "$QUZPACK" a -m0 -z"$WORK/script.txt" "$WORK/app.quz" "$WORK/tree/." > /dev/null
-"$QUZPACK" sfx -m "$MODULE" "$WORK/app.quz" "$WORK/app.run" > /dev/null
+"$QUZPACK" sfx --module "$MODULE" "$WORK/app.quz" "$WORK/app.run" > /dev/null
 rm "$WORK/script.txt"
 
 status=0

@@ -32,7 +32,7 @@ for old, new in ((b"evilZExtracting", b"evil\nExtracting"), (b"starX\xe2\x82\xac
     data[start:start + 2] = bytes((crc & 0xFF, crc >> 8))
 open(path, "wb").write(data)
 PATCH
-"$QUZPACK" sfx -m "$MODULE" "$WORK/names.quz" "$WORK/names.run" > /dev/null
+"$QUZPACK" sfx --module "$MODULE" "$WORK/names.quz" "$WORK/names.run" > /dev/null
 
 mkdir "$WORK/out"
 status=0

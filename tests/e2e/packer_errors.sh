@@ -73,17 +73,17 @@ expect "encrypted headers with a wrong password" 2 "wrong password" -- \
 
 "$Q" a plain.quz tree >/dev/null 2>&1
 printf 'MZ module with an archive signature Quz!\032\007\000 inside' >sigmodule
-expect "module holding a signature" 2 "contains an archive signature" -- "$Q" sfx -m sigmodule plain.quz setup.exe
+expect "module holding a signature" 2 "contains an archive signature" -- "$Q" sfx --module sigmodule plain.quz setup.exe
 # Larger than the search window of any build (sanitizer builds widen it to 8 MiB).
 head -c 9000000 /dev/zero >bigmodule
-expect "module too large" 2 "must start within" -- "$Q" sfx -m bigmodule plain.quz setup.exe
+expect "module too large" 2 "must start within" -- "$Q" sfx --module bigmodule plain.quz setup.exe
 printf '\177ELF small module' >elfmodule
-expect "administrator rights for a Linux module" 2 "Windows modules only" -- "$Q" sfx -m elfmodule --admin plain.quz setup.run
-expect "missing module" 2 "cannot read the module" -- "$Q" sfx -m nomodule plain.quz setup.exe
-expect "self-extractor from a non-archive" 2 "does not start with a QUZ archive" -- "$Q" sfx -m elfmodule input.txt setup.run
-"$Q" sfx -m elfmodule plain.quz setup.run >/dev/null 2>&1
-expect "existing self-extractor without -f" 2 "exists (use -f" -- "$Q" sfx -m elfmodule plain.quz setup.run
-expect "self-extractor over its module" 2 "overwrite one of the inputs" -- "$Q" sfx -f -m elfmodule plain.quz elfmodule
+expect "administrator rights for a Linux module" 2 "Windows modules only" -- "$Q" sfx --module elfmodule --admin plain.quz setup.run
+expect "missing module" 2 "cannot read the module" -- "$Q" sfx --module nomodule plain.quz setup.exe
+expect "self-extractor from a non-archive" 2 "does not start with a QUZ archive" -- "$Q" sfx --module elfmodule input.txt setup.run
+"$Q" sfx --module elfmodule plain.quz setup.run >/dev/null 2>&1
+expect "existing self-extractor without -f" 2 "exists (use -f" -- "$Q" sfx --module elfmodule plain.quz setup.run
+expect "self-extractor over its module" 2 "overwrite one of the inputs" -- "$Q" sfx -f --module elfmodule plain.quz elfmodule
 
 # Refusals leave no half-written or temporary files.
 if ls | grep -q 'quzpack-.*\.tmp'; then

@@ -17,7 +17,7 @@ grep -q '127 bytes' "$WORK/log" || fail "the refusal does not name the limit"
 
 QUZ_TEST_PASSWORD=$LONGEST "$QUZPACK" a -m3 -p --password-env QUZ_TEST_PASSWORD "$WORK/longest.quz" "$WORK/tree/." \
     > "$WORK/log" 2>&1 || fail "a password of 127 bytes was refused"
-"$QUZPACK" sfx -m "$MODULE" "$WORK/longest.quz" "$WORK/longest.run" > /dev/null
+"$QUZPACK" sfx --module "$MODULE" "$WORK/longest.quz" "$WORK/longest.run" > /dev/null
 mkdir "$WORK/out"
 status=0
 (cd "$WORK/out" && printf '%s\n' "$LONGEST" | "$WORK/longest.run" > "$WORK/log" 2>&1) || status=$?

@@ -8,7 +8,7 @@ mkdir -p "$WORK/tree"
 printf 'secret payload\n' > "$WORK/tree/note.txt"
 SFX_TEST_PASSWORD='Tty-Typed-Pw' "$QUZPACK" a -p --password-env SFX_TEST_PASSWORD -f \
     "$WORK/app.quz" "$WORK/tree/." > /dev/null
-"$QUZPACK" sfx -f -m "$MODULE" "$WORK/app.quz" "$WORK/setup.run" > /dev/null
+"$QUZPACK" sfx -f --module "$MODULE" "$WORK/app.quz" "$WORK/setup.run" > /dev/null
 mkdir -p "$WORK/out"
 
 # A pseudo-terminal drives the module: wait for the question, type the password, keep

@@ -17,7 +17,7 @@ awk 'BEGIN { for (i = 0; i < 20000; i++) printf "%c%c%c%c", 0, i % 7, 2, 64 + i 
 printf 'one line with the escape byte \002 in it\n' > "$TREE/small.txt"
 
 extract() {  # extract ARCHIVE OUT: self-extractor from ARCHIVE, run silently into OUT
-    "$QUZPACK" sfx -f -m "$MODULE" "$1" "$WORK/setup.run" > /dev/null
+    "$QUZPACK" sfx -f --module "$MODULE" "$1" "$WORK/setup.run" > /dev/null
     rm -rf "$2"
     mkdir "$2"
     status=0

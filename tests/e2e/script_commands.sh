@@ -29,7 +29,7 @@ Setup=setup.sh first
 Shortcut=D,app.bin,,My application,App
 SCRIPT
 "$QUZPACK" a -m0 -z"$WORK/script.txt" "$WORK/app.quz" "$TREE/." > /dev/null
-"$QUZPACK" sfx -m "$MODULE" "$WORK/app.quz" "$WORK/setup.run" > /dev/null
+"$QUZPACK" sfx --module "$MODULE" "$WORK/app.quz" "$WORK/setup.run" > /dev/null
 
 # The destination holds a Presetup program and a file to delete before the run.
 mkdir -p "$WORK/out"
@@ -60,7 +60,7 @@ TempMode=Run the installer?@Installer
 Setup=setup.sh temp
 SCRIPT
 "$QUZPACK" a -m0 -z"$WORK/temp.txt" "$WORK/temp.quz" "$TREE/." > /dev/null
-"$QUZPACK" sfx -m "$MODULE" "$WORK/temp.quz" "$WORK/temp.run" > /dev/null
+"$QUZPACK" sfx --module "$MODULE" "$WORK/temp.quz" "$WORK/temp.run" > /dev/null
 rm -f "$VELMORA_MARK"
 status=0
 (cd "$WORK" && ./temp.run -s < /dev/null) || status=$?

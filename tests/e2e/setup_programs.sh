@@ -17,7 +17,7 @@ chmod 755 "$WORK/opt/my app/setup.sh" "$WORK/opt/pre.sh"
 build() {
     printf '%s\n' "$2" > "$WORK/$1.txt"
     "$QUZPACK" a -m0 -z"$WORK/$1.txt" "$WORK/$1.quz" "$WORK/tree/." > /dev/null
-    "$QUZPACK" sfx -m "$MODULE" "$WORK/$1.quz" "$WORK/$1.run" > /dev/null
+    "$QUZPACK" sfx --module "$MODULE" "$WORK/$1.quz" "$WORK/$1.run" > /dev/null
 }
 # run NAME: runs it silently in a fresh $WORK/out; status and $WORK/log
 run() {

@@ -31,7 +31,7 @@ done
 chmod a-w "$TREE/readonly.txt"
 
 "$QUZPACK" a -m0 "$WORK/tree.quz" "$TREE/." > /dev/null
-"$QUZPACK" sfx -m "$MODULE" "$WORK/tree.quz" "$WORK/setup.run" > /dev/null
+"$QUZPACK" sfx --module "$MODULE" "$WORK/tree.quz" "$WORK/setup.run" > /dev/null
 
 # ---- silent extraction into an empty folder
 OUT=$WORK/out

@@ -22,7 +22,7 @@ for method in -m0 -m3; do
     "$QUZPACK" a $method "$WORK/t.quz" "$TREE/." --stream "a:Zone.Identifier=$WORK/zone.txt" \
         --stream "docs/readme.txt:info=$WORK/zone.txt" --acl "docs=$WORK/sd.bin" \
         --acl "a=$WORK/sd.bin" > /dev/null
-    "$QUZPACK" sfx -m "$MODULE" "$WORK/t.quz" "$WORK/setup.run" > /dev/null
+    "$QUZPACK" sfx --module "$MODULE" "$WORK/t.quz" "$WORK/setup.run" > /dev/null
     OUT=$WORK/out$method
     mkdir "$OUT"
     status=0
@@ -41,7 +41,7 @@ printf 'STREAMDATA-MARK\n' > "$WORK/mark.txt"
 offset=$(grep -abo 'STREAMDATA-MARK' "$WORK/t.quz" | head -1 | cut -d: -f1)
 [ -n "$offset" ] || fail "stream data not found in the archive"
 printf 'X' | dd of="$WORK/t.quz" bs=1 seek="$offset" conv=notrunc 2>/dev/null
-"$QUZPACK" sfx -m "$MODULE" "$WORK/t.quz" "$WORK/setup.run" > /dev/null
+"$QUZPACK" sfx --module "$MODULE" "$WORK/t.quz" "$WORK/setup.run" > /dev/null
 OUT=$WORK/damaged
 mkdir "$OUT"
 status=0

@@ -11,7 +11,7 @@ mkdir -p "$HOME" "$TMPDIR" "$WORK/tree"
 printf 'payload\n' > "$WORK/tree/payload.txt"
 printf 'TempMode=Run it?@Installer\n' > "$WORK/script.txt"
 "$QUZPACK" a -m0 -z"$WORK/script.txt" "$WORK/temp.quz" "$WORK/tree/." > /dev/null
-"$QUZPACK" sfx -m "$MODULE" "$WORK/temp.quz" "$WORK/temp.run" > /dev/null
+"$QUZPACK" sfx --module "$MODULE" "$WORK/temp.quz" "$WORK/temp.run" > /dev/null
 
 status=0
 (cd "$WORK" && printf 'n\n' | ./temp.run > "$WORK/log" 2>&1) || status=$?

@@ -18,7 +18,7 @@ Overwrite=1
 Setup=setup.sh
 SCRIPT
 "$QUZPACK" a -m0 -z"$WORK/script.txt" "$WORK/temp.quz" "$TREE/." > /dev/null
-"$QUZPACK" sfx -m "$MODULE" "$WORK/temp.quz" "$WORK/temp.run" > /dev/null
+"$QUZPACK" sfx --module "$MODULE" "$WORK/temp.quz" "$WORK/temp.run" > /dev/null
 
 mkdir -p "$WORK/readonly"
 chmod a-w "$WORK/readonly"

@@ -44,7 +44,7 @@ pack() {
 }
 # sfx NAME FIRST OUT: a self-extractor OUT (in $WORK/NAME) from the first volume FIRST
 sfx() {
-    (cd "$WORK/$1" && "$QUZPACK" sfx -m "$MODULE" "$2" "$3" > /dev/null) || fail "self-extractor of $1"
+    (cd "$WORK/$1" && "$QUZPACK" sfx --module "$MODULE" "$2" "$3" > /dev/null) || fail "self-extractor of $1"
 }
 volumes_of() { ls "$WORK/$1" | grep -c "$2"; }
 

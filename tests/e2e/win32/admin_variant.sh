@@ -15,7 +15,7 @@ grep -aq 'Microsoft.Windows.Common-Controls' "$MODULE" || fail "no common contro
 mkdir "$WORK/tree"
 printf 'x\n' >"$WORK/tree/x.txt"
 pack "$WORK/tree.quz" "$WORK/tree/."
-"$QUZPACK" sfx -f --admin -m "$MODULE" "$WORK/tree.quz" "$WORK/admin.exe" >/dev/null || fail "quzpack sfx --admin"
+"$QUZPACK" sfx -f --admin --module "$MODULE" "$WORK/tree.quz" "$WORK/admin.exe" >/dev/null || fail "quzpack sfx --admin"
 
 # Compare the module part, leaving out the PE checksum (4 bytes at 88 into the header).
 size=$(stat -c %s "$ADMIN_MODULE")
@@ -26,7 +26,7 @@ differences=$(cmp -l -n "$size" "$WORK/admin.exe" "$ADMIN_MODULE" | awk -v c="$c
 [ "$differences" = 0 ] || fail "quzpack sfx --admin does not give sfx-admin.exe ($differences bytes differ)"
 
 # Both run: the elevated variant extracts silently as well (Wine grants the level).
-"$QUZPACK" sfx -f -m "$ADMIN_MODULE" "$WORK/tree.quz" "$WORK/setup-admin.exe" >/dev/null
+"$QUZPACK" sfx -f --module "$ADMIN_MODULE" "$WORK/tree.quz" "$WORK/setup-admin.exe" >/dev/null
 mkdir "$WORK/out"
 start_module "$WORK/out" "$WORK/setup-admin.exe" /s
 expect_exit 0 60

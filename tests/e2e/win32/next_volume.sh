@@ -11,7 +11,7 @@ printf 'first\n' >"$tree/a.txt"
 head -c 300000 /dev/urandom >"$tree/big.bin"
 pack -m0 -v 120k "$WORK/arc.quz" "$tree/."
 mkdir "$WORK/disk" "$WORK/disk2"
-"$QUZPACK" sfx -f -m "$MODULE" "$WORK/arc.part1.quz" "$WORK/disk/setup.exe" >/dev/null || fail "quzpack sfx"
+"$QUZPACK" sfx -f --module "$MODULE" "$WORK/arc.part1.quz" "$WORK/disk/setup.exe" >/dev/null || fail "quzpack sfx"
 [ -f "$WORK/disk/setup.part3.quz" ] || fail "unexpected volume names: $(ls "$WORK/disk")"
 # The later volumes are looked for beside the one read before them.
 mv "$WORK/disk/setup.part2.quz" "$WORK/disk/setup.part3.quz" "$WORK/disk2/"

@@ -93,7 +93,7 @@ mtimes() { (cd "$1" && find . -type f -printf '%p %T@\n' | LC_ALL=C sort); }
 note "setup.exe restored the tree"
 
 # ---- the Linux module extracts the archive quzpack.exe wrote
-"$QUZPACK" sfx -m "$NATIVE_MODULE" "$WORK/wine2.quz" "$WORK/setup.run" >/dev/null || fail "quzpack sfx (native)"
+"$QUZPACK" sfx --module "$NATIVE_MODULE" "$WORK/wine2.quz" "$WORK/setup.run" >/dev/null || fail "quzpack sfx (native)"
 mkdir "$WORK/native"
 (cd "$WORK/native" && "$WORK/setup.run" -s </dev/null >/dev/null) || fail "the Linux module failed"
 same_tree "$tree" "$WORK/native/tree"

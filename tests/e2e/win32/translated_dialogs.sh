@@ -43,7 +43,7 @@ grep -q '="120\*100"$' "$WORK/de.txt" || fail "no size entry in the table: $(cat
 
 make_sfx "$WORK/tree.quz" "$WORK/plain.exe"
 for table in de rtl; do
-    "$QUZPACK" sfx -f -m "$MODULE" --lang "$WORK/$table.txt" "$WORK/tree.quz" "$WORK/$table.exe" >"$WORK/pack.out" 2>&1 ||
+    "$QUZPACK" sfx -f --module "$MODULE" --lang "$WORK/$table.txt" "$WORK/tree.quz" "$WORK/$table.exe" >"$WORK/pack.out" 2>&1 ||
         fail "quzpack sfx --lang $table: $(cat "$WORK/pack.out")"
     ! grep -q warning "$WORK/pack.out" || fail "warnings for $table: $(cat "$WORK/pack.out")"
 done
@@ -121,7 +121,7 @@ VELMORA_TEST_PASSWORD='Kennwort 7'
 export VELMORA_TEST_PASSWORD
 pack -m3 -p --password-env VELMORA_TEST_PASSWORD "$WORK/secret.quz" "$tree/."
 for table in de rtl; do
-    "$QUZPACK" sfx -f -m "$MODULE" --lang "$WORK/$table.txt" "$WORK/secret.quz" "$WORK/secret-$table.exe" >/dev/null ||
+    "$QUZPACK" sfx -f --module "$MODULE" --lang "$WORK/$table.txt" "$WORK/secret.quz" "$WORK/secret-$table.exe" >/dev/null ||
         fail "quzpack sfx --lang $table (encrypted)"
     rm -rf "$WORK/out" && mkdir "$WORK/out" && printf 'old\n' >"$WORK/out/payload.txt"
     start_module "$WORK/out" "$WORK/secret-$table.exe"

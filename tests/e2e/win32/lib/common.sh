@@ -77,7 +77,7 @@ pack() {
 
 # make_sfx ARCHIVE OUT: glues the module and the archive.
 make_sfx() {
-    "$QUZPACK" sfx -f -m "$MODULE" "$1" "$2" >/dev/null || fail "quzpack sfx $1 $2"
+    "$QUZPACK" sfx -f --module "$MODULE" "$1" "$2" >/dev/null || fail "quzpack sfx $1 $2"
 }
 
 # start_module FOLDER EXE [ARGS...]: runs the module in the background from FOLDER.
