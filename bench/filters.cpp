@@ -8,50 +8,20 @@
 // program on its own, such as /usr/bin/bash, shows the usual gain.)
 // Environment: BENCH_RUNS (repetitions, best time kept; default 5).
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "decompression/filter_vm.hpp"
-#include "decompression/lz_decoder.hpp"
 #include "decompression/standard_filters.hpp"
-#include "archive/data_pipe.hpp"
+#include "lz_memory_decode.hpp"
 #include "quzpack/filter_programs.hpp"
 #include "quzpack/filter_transforms.hpp"
 #include "quzpack/lz_encoder.hpp"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-using Clock = std::chrono::steady_clock;
-
-int Runs() {
-    const char* env = std::getenv("BENCH_RUNS");
-    return env != nullptr && std::atoi(env) > 0 ? std::atoi(env) : 5;
-}
-
-Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-template <class F>
-double BestSeconds(int runs, F&& f) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-}
-
-double MBps(double bytes, double seconds) { return bytes / seconds / 1e6; }
 
 // Runs a prepared program on `block` `reps` times through ExecuteProgram.
 void RunProgram(FilterVm& vm, VmProgram& program, const Bytes& block, uint32_t r0, int reps) {
@@ -76,14 +46,8 @@ double DecodeSeconds(const Bytes& packed, size_t size, int runs, bool* exactOut,
     DataPipe pipe;
     LzDecoder decoder(&pipe);
     decoder.InitWindow();
-    const double seconds = BestSeconds(runs, [&] {
-        pipe.Reset();
-        pipe.SetMemoryInput(packed.data(), int64_t(packed.size()));
-        pipe.packedLeft = int64_t(packed.size());
-        pipe.SetMemoryOutput(output.data(), int32_t(output.size()));
-        decoder.expectedSize = int64_t(size);
-        decoder.DecodeFile(29, false);
-    });
+    const double seconds =
+        BestWallSeconds(runs, [&] { DecodeLzInMemory(pipe, decoder, packed, output); });
     *exactOut = output == original;
     return seconds;
 }
@@ -101,7 +65,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "need an x86 file of at least 256 KiB\n");
         return 1;
     }
-    const int runs = Runs();
+    const int runs = Runs(5);
     const int reps = 50;
     std::printf("filters on blocks of %s\n", path.c_str());
 
@@ -111,47 +75,47 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> memory(kVmMemoryAllocation);
     std::vector<uint8_t> target(kVmMemoryAllocation);
     auto report = [&](const char* name, size_t bytes, double seconds) {
-        std::printf("  %-28s %8.0f MB/s\n", name, MBps(double(bytes) * reps, seconds));
+        std::printf("  %-28s %8.0f MB/s\n", name, MBpsOrInfinity(double(bytes) * reps, seconds));
     };
     std::memcpy(memory.data(), x86Block.data(), x86Block.size());
-    report("memcpy (0x3BFFF bytes)", x86Block.size(), BestSeconds(runs, [&] {
+    report("memcpy (0x3BFFF bytes)", x86Block.size(), BestWallSeconds(runs, [&] {
                for (int i = 0; i < reps; ++i) {
                    std::memcpy(target.data(), memory.data() + (i & 1), x86Block.size());
                    asm volatile("" : : "r"(target.data()) : "memory");
                }
            }));
-    report("X86Call", x86Block.size(), BestSeconds(runs, [&] {
+    report("X86Call", x86Block.size(), BestWallSeconds(runs, [&] {
                for (int i = 0; i < reps; ++i)
                    RunX86Filter(memory.data(), int32_t(x86Block.size()), 0, false);
            }));
-    report("X86CallJump", x86Block.size(), BestSeconds(runs, [&] {
+    report("X86CallJump", x86Block.size(), BestWallSeconds(runs, [&] {
                for (int i = 0; i < reps; ++i)
                    RunX86Filter(memory.data(), int32_t(x86Block.size()), 0, true);
            }));
-    report("ItaniumBranch", x86Block.size(), BestSeconds(runs, [&] {
+    report("ItaniumBranch", x86Block.size(), BestWallSeconds(runs, [&] {
                for (int i = 0; i < reps; ++i)
                    RunItaniumFilter(memory.data(), int32_t(x86Block.size()), 0);
            }));
     std::memcpy(memory.data(), copyBlock.data(), copyBlock.size());
-    report("memcpy (0x1DFFF bytes)", copyBlock.size(), BestSeconds(runs, [&] {
+    report("memcpy (0x1DFFF bytes)", copyBlock.size(), BestWallSeconds(runs, [&] {
                for (int i = 0; i < reps; ++i) {
                    std::memcpy(target.data(), memory.data() + (i & 1), copyBlock.size());
                    asm volatile("" : : "r"(target.data()) : "memory");
                }
            }));
-    report("ByteDelta (4 channels)", copyBlock.size(), BestSeconds(runs, [&] {
+    report("ByteDelta (4 channels)", copyBlock.size(), BestWallSeconds(runs, [&] {
                for (int i = 0; i < reps; ++i)
                    RunByteDeltaFilter(memory.data(), int32_t(copyBlock.size()), 4);
            }));
-    report("RgbImage (row 3000)", copyBlock.size(), BestSeconds(runs, [&] {
+    report("RgbImage (row 3000)", copyBlock.size(), BestWallSeconds(runs, [&] {
                for (int i = 0; i < reps; ++i)
                    RunRgbFilter(memory.data(), int32_t(copyBlock.size()), 3000, 1);
            }));
-    report("AudioPredict (2 channels)", copyBlock.size(), BestSeconds(runs, [&] {
+    report("AudioPredict (2 channels)", copyBlock.size(), BestWallSeconds(runs, [&] {
                for (int i = 0; i < reps; ++i)
                    RunAudioFilter(memory.data(), int32_t(copyBlock.size()), 2);
            }));
-    report("CaseRestore", copyBlock.size(), BestSeconds(runs, [&] {
+    report("CaseRestore", copyBlock.size(), BestWallSeconds(runs, [&] {
                for (int i = 0; i < reps; ++i)
                    RunCaseRestoreFilter(memory.data(), int32_t(copyBlock.size()));
            }));
@@ -167,8 +131,9 @@ int main(int argc, char** argv) {
     const int vmReps = 5;
     auto reportVm = [&](const char* name, VmProgram& program) {
         const double seconds =
-            BestSeconds(runs, [&] { RunProgram(vm, program, x86Block, 0, vmReps); });
-        std::printf("  %-28s %8.1f MB/s\n", name, MBps(double(x86Block.size()) * vmReps, seconds));
+            BestWallSeconds(runs, [&] { RunProgram(vm, program, x86Block, 0, vmReps); });
+        std::printf("  %-28s %8.1f MB/s\n", name,
+                    MBpsOrInfinity(double(x86Block.size()) * vmReps, seconds));
     };
     reportVm("VM: X86CallJump native", native);
     reportVm("VM: X86CallJump interpreted", interpreted);
@@ -191,23 +156,23 @@ int main(int argc, char** argv) {
         DecodeSeconds(filterPacked, sample.size(), runs, &filterExact, sample);
     std::printf("LZ decode of %zu bytes of x86 code (level 3)\n", sample.size());
     std::printf("  %-28s %8.1f MB/s  packed %zu%s\n", "without filter",
-                MBps(double(sample.size()), plainSeconds), plainPacked.size(),
+                MBpsOrInfinity(double(sample.size()), plainSeconds), plainPacked.size(),
                 plainExact ? "" : "  OUTPUT DIFFERS");
     std::printf("  %-28s %8.1f MB/s  packed %zu%s\n", "with x86 filter",
-                MBps(double(sample.size()), filterSeconds), filterPacked.size(),
+                MBpsOrInfinity(double(sample.size()), filterSeconds), filterPacked.size(),
                 filterExact ? "" : "  OUTPUT DIFFERS");
     std::printf("  filter decode time %+.1f%%, size %+.2f%%\n",
                 (filterSeconds / plainSeconds - 1) * 100,
                 (double(filterPacked.size()) / double(plainPacked.size()) - 1) * 100);
     // The filters' own share: copying each block into the machine and running it.
-    const double filterOnly = BestSeconds(runs, [&] {
+    const double filterOnly = BestWallSeconds(runs, [&] {
         for (const FilterBlock& b : blocks) {
             vm.SetMemory(0, filtered.data() + b.fileOffset, b.length);
             RunX86Filter(vm.memory, int32_t(b.length), b.fileOffset, b.kind == X86CallJump);
         }
     });
     std::printf("  filters alone (%zu blocks)  %8.1f MB/s, %.1f%% of the plain decode time\n",
-                blocks.size(), MBps(double(sample.size()), filterOnly),
+                blocks.size(), MBpsOrInfinity(double(sample.size()), filterOnly),
                 filterOnly / plainSeconds * 100);
     return plainExact && filterExact ? 0 : 1;
 }

@@ -5,64 +5,24 @@
 //   bench_lz [corpus files...]      default: build/corpus/text.bin build/corpus/binary.bin
 //                                   (scripts/make-corpus.sh makes them)
 // Environment: BENCH_RUNS (decode repetitions, best time kept; default 5).
-#include "report_figure.hpp"
-#include <malloc.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "decompression/lz_decoder.hpp"
-#include "archive/data_pipe.hpp"
+#include "bench_support.hpp"
+#include "lz_memory_decode.hpp"
 #include "quzpack/lz_encoder.hpp"
+#include "report_figure.hpp"
 
 #ifdef HAVE_ZLIB
 #include <zlib.h>
 #endif
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-using Clock = std::chrono::steady_clock;
-
-int Runs() {
-    const char* env = std::getenv("BENCH_RUNS");
-    return env != nullptr && std::atoi(env) > 0 ? std::atoi(env) : 5;
-}
-
-Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-template <class F>
-double BestSeconds(int runs, F&& f) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-}
-
-size_t HeapInUse() {
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
 
 struct DecodeFigures {
     double seconds = 0;
@@ -81,13 +41,8 @@ DecodeFigures DecodeOurs(const Bytes& packed, const Bytes& original, int runs) {
     decoder->InitWindow();
     figures.decoderHeap = HeapInUse() - before;
     size_t afterFirst = 0;
-    figures.seconds = BestSeconds(runs, [&] {
-        pipe.Reset();
-        pipe.SetMemoryInput(packed.data(), int64_t(packed.size()));
-        pipe.packedLeft = int64_t(packed.size());
-        pipe.SetMemoryOutput(output.data(), int32_t(output.size()));
-        decoder->expectedSize = int64_t(original.size());
-        decoder->DecodeFile(29, false);
+    figures.seconds = BestWallSeconds(runs, [&] {
+        DecodeLzInMemory(pipe, *decoder, packed, output);
         if (afterFirst == 0) afterFirst = HeapInUse();
     });
     figures.heapGrowthWhileDecoding = HeapInUse() > afterFirst ? HeapInUse() - afterFirst : 0;
@@ -113,7 +68,7 @@ Bytes GzipCompress(const Bytes& input, int level) {
 
 double GzipDecodeSeconds(const Bytes& packed, const Bytes& original, int runs, bool* exact) {
     Bytes output(original.size());
-    const double seconds = BestSeconds(runs, [&] {
+    const double seconds = BestWallSeconds(runs, [&] {
         z_stream z{};
         inflateInit2(&z, 15 + 16);
         z.next_in = const_cast<Bytes::value_type*>(packed.data());
@@ -127,9 +82,6 @@ double GzipDecodeSeconds(const Bytes& packed, const Bytes& original, int runs, b
     return seconds;
 }
 #endif
-
-// Runs a shell command; false when it failed.
-bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
 
 struct ToolFigures {
     bool available = false;
@@ -147,17 +99,10 @@ ToolFigures MeasureTool(const std::string& tool, const std::string& level, const
         return figures;
     figures.available = true;
     figures.packedSize = ReadFile(packed).size();
-    figures.decodeSeconds =
-        BestSeconds(runs, [&] { Run(tool + " -d -q -c -T1 '" + packed + "' > /dev/null 2>&1"); });
+    figures.decodeSeconds = BestWallSeconds(
+        runs, [&] { Run(tool + " -d -q -c -T1 '" + packed + "' > /dev/null 2>&1"); });
     std::remove(packed.c_str());
     return figures;
-}
-
-double MBps(size_t bytes, double seconds) {
-    return seconds > 0 ? double(bytes) / 1e6 / seconds : 0;
-}
-double Percent(size_t packed, size_t original) {
-    return original ? 100.0 * double(packed) / double(original) : 0;
 }
 
 void BenchFile(const std::string& path, int runs) {
@@ -180,7 +125,7 @@ void BenchFile(const std::string& path, int runs) {
         LzEncoderOptions options;
         options.level = level;
         options.stats = &stats;
-        const double encodeSeconds = BestSeconds(
+        const double encodeSeconds = BestWallSeconds(
             1, [&] { packed = EncodeLz(original.data(), original.size(), options, nullptr); });
         const DecodeFigures decode = DecodeOurs(packed, original, runs);
         std::printf("%-14s %10zu %8.2f %12.2f %12.1f%s\n",
@@ -202,7 +147,7 @@ void BenchFile(const std::string& path, int runs) {
     for (int level : {6, 9}) {
         Bytes packed;
         const double encodeSeconds =
-            BestSeconds(1, [&] { packed = GzipCompress(original, level); });
+            BestWallSeconds(1, [&] { packed = GzipCompress(original, level); });
         bool exact = false;
         const double decodeSeconds = GzipDecodeSeconds(packed, original, runs, &exact);
         std::printf("%-14s %10zu %8.2f %12.2f %12.1f%s\n",
@@ -247,7 +192,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) files.push_back(argv[i]);
     if (files.empty()) files = {"build/corpus/text.bin", "build/corpus/binary.bin"};
-    const int runs = Runs();
+    const int runs = Runs(5);
     std::printf("LZ benchmark: best of %d decode runs; MB = 10^6 bytes of output\n", runs);
     for (const std::string& file : files) BenchFile(file, runs);
     struct rusage usage {};

@@ -7,21 +7,16 @@
 // Environment: BENCH_LEVELS (default "1 3 5"), BENCH_QUZPACK (default build/native/quzpack),
 //   BENCH_TREE_FILES (files in the threaded run; default 48, cut from the corpus).
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "archive/data_pipe.hpp"
-#include "decompression/lz_decoder.hpp"
+#include "bench_support.hpp"
+#include "lz_memory_decode.hpp"
 #include "quzpack/lz_encoder.hpp"
 #include "report_figure.hpp"
 
@@ -30,66 +25,6 @@
 #endif
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-using Clock = std::chrono::steady_clock;
-
-Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
-}
-
-template <class F>
-double Seconds(F&& f) {
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double CpuSeconds(int who) {
-    struct rusage usage {};
-    getrusage(who, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// Processor time of f, in this process or (RUSAGE_CHILDREN) in the programs it runs: on a
-// shared machine wall time says more about the neighbours than about the coder.
-template <class F>
-double CpuSecondsOf(int who, F&& f) {
-    const double start = CpuSeconds(who);
-    f();
-    return CpuSeconds(who) - start;
-}
-
-bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
-
-double MBps(size_t bytes, double seconds) {
-    return seconds > 0 ? double(bytes) / 1e6 / seconds : 0;
-}
-double Percent(size_t packed, size_t original) {
-    return original ? 100.0 * double(packed) / double(original) : 0;
-}
-
-// Decodes with the module's decoder to prove the packed bytes right.
-bool DecodesBack(const Bytes& packed, const Bytes& original) {
-    Bytes output(original.size());
-    DataPipe pipe;
-    LzDecoder* decoder = new LzDecoder(&pipe);
-    decoder->InitWindow();
-    pipe.SetMemoryInput(packed.data(), int64_t(packed.size()));
-    pipe.packedLeft = int64_t(packed.size());
-    pipe.SetMemoryOutput(output.data(), int32_t(output.size()));
-    decoder->expectedSize = int64_t(original.size());
-    decoder->DecodeFile(29, false);
-    delete decoder;
-    return output == original;
-}
 
 struct Row {
     std::string label;
@@ -223,7 +158,7 @@ void BenchThreads(const std::vector<std::string>& files) {
         bool ok = true;
         double cpu = 0;
         seconds[threads - 1] =
-            Seconds([&] { cpu = CpuSecondsOf(RUSAGE_CHILDREN, [&] { ok = Run(command); }); });
+            WallSecondsOf([&] { cpu = CpuSecondsOf(RUSAGE_CHILDREN, [&] { ok = Run(command); }); });
         std::printf("%-16s %10.2f s wall %10.2f s processor  %s\n",
                     ("-t" + std::to_string(threads)).c_str(), seconds[threads - 1], cpu,
                     ok ? "" : "FAILED");

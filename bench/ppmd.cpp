@@ -11,65 +11,21 @@
 //              BENCH_TOOLS=0 (skip LZ, bzip2 and xz: a quicker run for profiling).
 // The headline figures (@figure lines) compare the packer's default order on the first
 // file with xz -6 (size) and bzip2 -d (decode speed) from the same run.
-#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "bench/report_figure.hpp"
-#include "decompression/lz_decoder.hpp"
-#include "archive/data_pipe.hpp"
+#include "bench_support.hpp"
+#include "lz_memory_decode.hpp"
 #include "quzpack/lz_encoder.hpp"
 #include "quzpack/ppmd_encoder.hpp"
+#include "report_figure.hpp"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-int Runs() {
-    const char* env = std::getenv("BENCH_RUNS");
-    return env != nullptr && std::atoi(env) > 0 ? std::atoi(env) : 3;
-}
-
-Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// CPU seconds of this process and of its finished children (the tools): on a machine
-// shared with other work, CPU time varies far less than wall time.
-double CpuSeconds() {
-    struct rusage self {
-    }, children{};
-    getrusage(RUSAGE_SELF, &self);
-    getrusage(RUSAGE_CHILDREN, &children);
-    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(self.ru_utime) + seconds(self.ru_stime) + seconds(children.ru_utime) +
-           seconds(children.ru_stime);
-}
-
-template <class F>
-double BestSeconds(int runs, F&& f) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        const double start = CpuSeconds();
-        f();
-        best = std::min(best, CpuSeconds() - start);
-    }
-    return best;
-}
-
-size_t HeapInUse() {
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
 
 struct DecodeFigures {
     double seconds = 0;
@@ -85,27 +41,13 @@ DecodeFigures DecodeOurs(const Bytes& packed, const Bytes& original, int runs) {
     const size_t before = HeapInUse();
     LzDecoder* decoder = new LzDecoder(&pipe);
     decoder->InitWindow();
-    figures.seconds = BestSeconds(runs, [&] {
-        pipe.Reset();
-        pipe.SetMemoryInput(packed.data(), int64_t(packed.size()));
-        pipe.packedLeft = int64_t(packed.size());
-        pipe.SetMemoryOutput(output.data(), int32_t(output.size()));
-        decoder->expectedSize = int64_t(original.size());
-        decoder->DecodeFile(29, false);
+    figures.seconds = BestCpuSecondsWithChildren(runs, [&] {
+        DecodeLzInMemory(pipe, *decoder, packed, output);
         if (figures.decoderHeap == 0) figures.decoderHeap = HeapInUse() - before;
     });
     figures.exact = output == original;
     delete decoder;
     return figures;
-}
-
-bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
-
-double MBps(size_t bytes, double seconds) {
-    return seconds > 0 ? double(bytes) / 1e6 / seconds : 0;
-}
-double Percent(size_t packed, size_t original) {
-    return original ? 100.0 * double(packed) / double(original) : 0;
 }
 
 void Row(const std::string& label, size_t packed, size_t original, double encodeSeconds,
@@ -128,11 +70,11 @@ ToolFigures MeasureTool(const std::string& label, const std::string& compress,
         std::printf("%-18s not available\n", label.c_str());
         return {};
     }
-    const double encodeSeconds =
-        BestSeconds(1, [&] { Run(compress + " < '" + input + "' > '" + packed + "'"); });
+    const double encodeSeconds = BestCpuSecondsWithChildren(
+        1, [&] { Run(compress + " < '" + input + "' > '" + packed + "'"); });
     const size_t size = ReadFile(packed).size();
-    const double decodeSeconds =
-        BestSeconds(runs, [&] { Run(decompress + " < '" + packed + "' > /dev/null"); });
+    const double decodeSeconds = BestCpuSecondsWithChildren(
+        runs, [&] { Run(decompress + " < '" + packed + "' > /dev/null"); });
     std::remove(packed.c_str());
     Row(label, size, originalSize, encodeSeconds, decodeSeconds,
         "(whole tool runs, reading and writing pipes)");
@@ -186,7 +128,7 @@ void BenchFile(const std::string& path, int runs, bool headline) {
         ppmd.megabytes = s.megabytes;
         Bytes packed;
         PpmdEncodeStats stats;
-        const double encodeSeconds = BestSeconds(1, [&] {
+        const double encodeSeconds = BestCpuSecondsWithChildren(1, [&] {
             packed = EncodePpmd(original.data(), original.size(), ppmd, nullptr, &stats);
         });
         const DecodeFigures decode = DecodeOurs(packed, original, runs);
@@ -205,7 +147,7 @@ void BenchFile(const std::string& path, int runs, bool headline) {
     if (!ToolsWanted()) return;
     {
         Bytes packed;
-        const double encodeSeconds = BestSeconds(
+        const double encodeSeconds = BestCpuSecondsWithChildren(
             1, [&] { packed = EncodeLz(original.data(), original.size(), 3, nullptr); });
         const DecodeFigures decode = DecodeOurs(packed, original, runs);
         char note[96];
@@ -235,7 +177,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) files.push_back(argv[i]);
     if (files.empty()) files = {"build/corpus/text.bin", "build/corpus/binary.bin"};
-    const int runs = Runs();
+    const int runs = Runs(3);
     std::printf(
         "PPMd benchmark: best of %d decode runs; MB = 10^6 bytes of output per CPU second (user +\n"
         "system, of this process or of the tool), which a shared machine disturbs far less than\n"
