@@ -1,11 +1,11 @@
 // Block-header reading: headers per second over an archive of many small stored
 // entries (names, times, checks), and the time to find an archive appended at the
 // far end of the search window. Best of three passes.
-#include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "archive/archive_file.hpp"
+#include "bench_support.hpp"
 #include "foundation/error_reporter.hpp"
 #include "foundation/crc32.hpp"
 #include "support/archive_bytes.hpp"
@@ -16,13 +16,8 @@ using namespace archive_bytes;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 const int kEntries = 100000;
 const int kPasses = 3;
-
-double Since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 Bytes ManyEntries() {
     Bytes out = Signature();

@@ -1,8 +1,6 @@
 // Key derivation time and AES-128-CBC decryption throughput, next to
 // `openssl enc -d -aes-128-cbc` on the same data (run as a child process on a temporary
 // file, with and without its AES instructions). MB = 10^6 bytes.
-#include "report_figure.hpp"
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,18 +10,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "integrity/aes128.hpp"
 #include "integrity/key_derivation.hpp"
 #include "quzpack/encryption.hpp"
+#include "report_figure.hpp"
 #include "unit/integrity/hex.hpp"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 void BenchDerivation() {
     const uint8_t salt[8] = {1, 2, 3, 4, 5, 6, 7, 8};
@@ -78,25 +72,6 @@ double RunChild(const std::vector<std::string>& args, const char* env) {
     if (pid < 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
     return Since(start);
-}
-
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& data) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return false;
-    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    return std::fclose(f) == 0 && ok;
-}
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::vector<uint8_t> data;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return data;
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        data.insert(data.end(), chunk, chunk + n);
-    std::fclose(f);
-    return data;
 }
 
 void BenchDecryption() {

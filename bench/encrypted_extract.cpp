@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,28 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "integrity/key_derivation.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 const char kPassword[] = "bench password 1";
 const int kFiles = 1000;
-
-double Since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Processor time of this process: on a machine shared with other work it varies less
-// than the wall clock.
-double CpuSeconds() {
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 struct Timing {
     double wall = -1;  // seconds; negative when the run failed
@@ -56,11 +42,11 @@ void BenchDerivation() {
         uint8_t key[16], iv[16];
         for (int run = 0; run < 5; run++) {
             auto start = Clock::now();
-            double cpu = CpuSeconds();
+            double cpu = CpuClockSeconds();
             DeriveKey(reinterpret_cast<const wchar16*>(units.data()),
                       static_cast<uint32_t>(units.size()), salt, keepInput, key, iv);
             best = std::min(best, Since(start));
-            bestCpu = std::min(bestCpu, CpuSeconds() - cpu);
+            bestCpu = std::min(bestCpu, CpuClockSeconds() - cpu);
         }
         std::printf("  %-34s %8.1f ms per derivation (%.1f ms processor time)\n",
                     keepInput ? "version 36 (input kept)" : "version 29", best * 1e3,
@@ -102,8 +88,7 @@ Timing Run(const std::vector<std::string>& args, const std::string& folder,
         return Timing{};
     Timing timing;
     timing.wall = Since(start);
-    timing.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    timing.cpu = UserPlusSystemSeconds(usage);
     return timing;
 }
 

@@ -5,11 +5,9 @@
 // usage: bench_stored_extract [WORK_FOLDER] [--big-mib N] [--files N] [--runs N]
 // The work folder (default: a folder under the system's temporary folder) needs about
 // five times the data size; it is removed at the end.
-#include "report_figure.hpp"
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,9 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "extraction/extractor.hpp"
 #include "extraction/settings.hpp"
 #include "foundation/error_reporter.hpp"
+#include "report_figure.hpp"
 #include "support/temp_dir.hpp"
 #include "support/ui_recorder.hpp"
 
@@ -43,7 +43,8 @@ std::string Quote(const fs::path& path) {
     return out + "'";
 }
 
-void Run(const std::string& command) {
+// Runs a shell command; a failure ends the benchmark.
+void RunOrExit(const std::string& command) {
     if (std::system(command.c_str()) != 0) {
         std::fprintf(stderr, "failed: %s\n", command.c_str());
         std::exit(1);
@@ -100,11 +101,7 @@ double Time(const fs::path& out, int runs, const std::function<void()>& body) {
         fs::remove_all(out);
         fs::create_directories(out);
         sync();
-        auto start = std::chrono::steady_clock::now();
-        body();
-        double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        best = std::min(best, seconds);
+        best = std::min(best, WallSecondsOf(body));
     }
     return best;
 }
@@ -180,23 +177,23 @@ int main(int argc, char** argv) {
         fs::path module = w / (set.folder + ".run");
         fs::path tarFile = w / (set.folder + ".tar");
         fs::path out = w / "out";
-        Run(Quote(quzpack) + " a -f -m0 " + Quote(archive) + " " + Quote(src / ".") +
-            " >/dev/null");
-        Run("tar -cf " + Quote(tarFile) + " -C " + Quote(src) + " .");
+        RunOrExit(Quote(quzpack) + " a -f -m0 " + Quote(archive) + " " + Quote(src / ".") +
+                  " >/dev/null");
+        RunOrExit("tar -cf " + Quote(tarFile) + " -C " + Quote(src) + " .");
         if (haveSfx)
-            Run(Quote(quzpack) + " sfx -f -m " + Quote(sfx) + " " + Quote(archive) + " " +
-                Quote(module) + " >/dev/null");
+            RunOrExit(Quote(quzpack) + " sfx -f -m " + Quote(sfx) + " " + Quote(archive) + " " +
+                      Quote(module) + " >/dev/null");
 
         double tModule = Time(out, options.runs, [&] { ExtractInProcess(archive, out); });
         double tSfx = 0;
         if (haveSfx)
             tSfx = Time(out, options.runs, [&] {
-                Run("cd " + Quote(out) + " && " + Quote(module) + " -s >/dev/null");
+                RunOrExit("cd " + Quote(out) + " && " + Quote(module) + " -s >/dev/null");
             });
-        double tCp =
-            Time(out, options.runs, [&] { Run("cp -r " + Quote(src / ".") + " " + Quote(out)); });
+        double tCp = Time(out, options.runs,
+                          [&] { RunOrExit("cp -r " + Quote(src / ".") + " " + Quote(out)); });
         double tTar = Time(out, options.runs,
-                           [&] { Run("tar -xf " + Quote(tarFile) + " -C " + Quote(out)); });
+                           [&] { RunOrExit("tar -xf " + Quote(tarFile) + " -C " + Quote(out)); });
         Report(set.name, TreeBytes(src), tModule, tSfx, tCp, tTar);
         std::fflush(stdout);
     }
