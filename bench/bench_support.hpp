@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#ifdef HAVE_ZLIB
+#include <zlib.h>
+#endif
+
 using Bytes = std::vector<uint8_t>;
 using Clock = std::chrono::steady_clock;
 
@@ -137,3 +141,54 @@ inline double MBpsOrInfinity(double bytes, double seconds) { return bytes / seco
 inline double Percent(size_t packed, size_t original) {
     return original ? 100.0 * double(packed) / double(original) : 0;
 }
+
+// ---- the corpus (scripts/make-corpus.sh makes build/corpus/{text,binary}.bin)
+
+// The files named on the command line, else the two corpus files.
+inline std::vector<std::string> CorpusFiles(int argc, char** argv) {
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) files.push_back(argv[i]);
+    if (files.empty()) files = {"build/corpus/text.bin", "build/corpus/binary.bin"};
+    return files;
+}
+
+// The corpus a file stands for in the @figure lines: "text", "binaries" or its path.
+inline std::string CorpusLabel(const std::string& path) {
+    return path.find("text") != std::string::npos     ? "text"
+           : path.find("binary") != std::string::npos ? "binaries"
+                                                      : path;
+}
+
+// The file's bytes; empty, with a line that says how to make it, when it is missing or empty.
+inline Bytes ReadCorpusFile(const std::string& path) {
+    Bytes bytes = ReadFile(path);
+    if (bytes.empty())
+        std::printf("%s: missing or empty (run scripts/make-corpus.sh)\n", path.c_str());
+    return bytes;
+}
+
+inline void PrintPeakResidentSize() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf(
+        "\npeak resident size of the benchmark process: %ld KiB (corpus and packed copies "
+        "included)\n",
+        usage.ru_maxrss);
+}
+
+#ifdef HAVE_ZLIB
+// zlib's deflate at `level` with a gzip wrapper, in one call.
+inline Bytes GzipCompress(const Bytes& input, int level) {
+    z_stream z{};
+    deflateInit2(&z, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    Bytes out(deflateBound(&z, uLong(input.size())) + 64);
+    z.next_in = const_cast<Bytes::value_type*>(input.data());
+    z.avail_in = uInt(input.size());
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+#endif

@@ -5,7 +5,6 @@
 //   bench_lz [corpus files...]      default: build/corpus/text.bin build/corpus/binary.bin
 //                                   (scripts/make-corpus.sh makes them)
 // Environment: BENCH_RUNS (decode repetitions, best time kept; default 5).
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,20 +51,6 @@ DecodeFigures DecodeOurs(const Bytes& packed, const Bytes& original, int runs) {
 }
 
 #ifdef HAVE_ZLIB
-Bytes GzipCompress(const Bytes& input, int level) {
-    z_stream z{};
-    deflateInit2(&z, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    Bytes out(deflateBound(&z, uLong(input.size())) + 64);
-    z.next_in = const_cast<Bytes::value_type*>(input.data());
-    z.avail_in = uInt(input.size());
-    z.next_out = out.data();
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
-
 double GzipDecodeSeconds(const Bytes& packed, const Bytes& original, int runs, bool* exact) {
     Bytes output(original.size());
     const double seconds = BestWallSeconds(runs, [&] {
@@ -106,18 +91,13 @@ ToolFigures MeasureTool(const std::string& tool, const std::string& level, const
 }
 
 void BenchFile(const std::string& path, int runs) {
-    const Bytes original = ReadFile(path);
-    if (original.empty()) {
-        std::printf("%s: missing or empty (run scripts/make-corpus.sh)\n", path.c_str());
-        return;
-    }
+    const Bytes original = ReadCorpusFile(path);
+    if (original.empty()) return;
     std::printf("\n== %s: %zu bytes\n", path.c_str(), original.size());
     std::printf("%-14s %10s %8s %12s %12s\n", "coder", "packed", "ratio%", "encode MB/s",
                 "decode MB/s");
 
-    const std::string corpus = path.find("text") != std::string::npos     ? "text"
-                               : path.find("binary") != std::string::npos ? "binaries"
-                                                                          : path;
+    const std::string corpus = CorpusLabel(path);
     double oursEncode = 0, oursDecode = 0, oursPercent = 0;
     for (int level : {3, 5}) {
         Bytes packed;
@@ -189,17 +169,10 @@ void BenchFile(const std::string& path, int runs) {
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // lines appear as they are measured
-    std::vector<std::string> files;
-    for (int i = 1; i < argc; ++i) files.push_back(argv[i]);
-    if (files.empty()) files = {"build/corpus/text.bin", "build/corpus/binary.bin"};
+    const std::vector<std::string> files = CorpusFiles(argc, argv);
     const int runs = Runs(5);
     std::printf("LZ benchmark: best of %d decode runs; MB = 10^6 bytes of output\n", runs);
     for (const std::string& file : files) BenchFile(file, runs);
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf(
-        "\npeak resident size of the benchmark process: %ld KiB (corpus and packed copies "
-        "included)\n",
-        usage.ru_maxrss);
+    PrintPeakResidentSize();
     return 0;
 }

@@ -20,10 +20,6 @@
 #include "quzpack/lz_encoder.hpp"
 #include "report_figure.hpp"
 
-#ifdef HAVE_ZLIB
-#include <zlib.h>
-#endif
-
 namespace {
 
 struct Row {
@@ -51,21 +47,6 @@ bool MeasureTool(const std::string& tool, const std::string& level, const std::s
     return ok;
 }
 
-#ifdef HAVE_ZLIB
-size_t GzipSize(const Bytes& input, int level) {
-    z_stream z{};
-    deflateInit2(&z, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    Bytes out(deflateBound(&z, uLong(input.size())) + 64);
-    z.next_in = const_cast<Bytes::value_type*>(input.data());
-    z.avail_in = uInt(input.size());
-    z.next_out = out.data();
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    deflateEnd(&z);
-    return z.total_out;
-}
-#endif
-
 std::vector<int> Levels() {
     const char* env = std::getenv("BENCH_LEVELS");
     std::istringstream in(env != nullptr ? env : "1 3 5");
@@ -75,20 +56,16 @@ std::vector<int> Levels() {
 }
 
 void BenchFile(const std::string& path) {
-    const Bytes original = ReadFile(path);
-    if (original.empty()) {
-        std::printf("%s: missing or empty (run scripts/make-corpus.sh)\n", path.c_str());
-        return;
-    }
-    const std::string corpus = path.find("text") != std::string::npos     ? "text"
-                               : path.find("binary") != std::string::npos ? "binaries"
-                                                                          : path;
+    const Bytes original = ReadCorpusFile(path);
+    if (original.empty()) return;
+    const std::string corpus = CorpusLabel(path);
     std::printf("\n== %s: %zu bytes\n", path.c_str(), original.size());
     std::printf("%-16s %10s %8s %12s\n", "coder", "packed", "ratio%",
                 "encode MB/s (processor time)");
     Row gzip6{"zlib gzip -6"};
 #ifdef HAVE_ZLIB
-    gzip6.seconds = CpuSecondsOf(RUSAGE_SELF, [&] { gzip6.packed = GzipSize(original, 6); });
+    gzip6.seconds =
+        CpuSecondsOf(RUSAGE_SELF, [&] { gzip6.packed = GzipCompress(original, 6).size(); });
     PrintRow(gzip6, original.size());
 #endif
     for (const auto& tool :
@@ -174,9 +151,7 @@ void BenchThreads(const std::vector<std::string>& files) {
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::vector<std::string> files;
-    for (int i = 1; i < argc; ++i) files.push_back(argv[i]);
-    if (files.empty()) files = {"build/corpus/text.bin", "build/corpus/binary.bin"};
+    const std::vector<std::string> files = CorpusFiles(argc, argv);
     std::printf("Packer benchmark: one run each; MB = 10^6 bytes of input\n");
     for (const std::string& file : files) BenchFile(file);
     BenchThreads(files);

@@ -11,7 +11,6 @@
 //              BENCH_TOOLS=0 (skip LZ, bzip2 and xz: a quicker run for profiling).
 // The headline figures (@figure lines) compare the packer's default order on the first
 // file with xz -6 (size) and bzip2 -d (decode speed) from the same run.
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -111,11 +110,8 @@ bool ToolsWanted() {
 }
 
 void BenchFile(const std::string& path, int runs, bool headline) {
-    const Bytes original = ReadFile(path);
-    if (original.empty()) {
-        std::printf("%s: missing or empty (run scripts/make-corpus.sh)\n", path.c_str());
-        return;
-    }
+    const Bytes original = ReadCorpusFile(path);
+    if (original.empty()) return;
     const PpmdSettings packerDefault;
     size_t defaultPacked = 0;
     double defaultSeconds = 0;
@@ -174,9 +170,7 @@ void BenchFile(const std::string& path, int runs, bool headline) {
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::vector<std::string> files;
-    for (int i = 1; i < argc; ++i) files.push_back(argv[i]);
-    if (files.empty()) files = {"build/corpus/text.bin", "build/corpus/binary.bin"};
+    const std::vector<std::string> files = CorpusFiles(argc, argv);
     const int runs = Runs(3);
     std::printf(
         "PPMd benchmark: best of %d decode runs; MB = 10^6 bytes of output per CPU second (user +\n"
@@ -184,11 +178,6 @@ int main(int argc, char** argv) {
         "wall time\n",
         runs);
     for (size_t i = 0; i < files.size(); ++i) BenchFile(files[i], runs, i == 0);
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf(
-        "\npeak resident size of the benchmark process: %ld KiB (corpus and packed copies "
-        "included)\n",
-        usage.ru_maxrss);
+    PrintPeakResidentSize();
     return 0;
 }
