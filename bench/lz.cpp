@@ -23,33 +23,6 @@
 
 namespace {
 
-struct DecodeFigures {
-    double seconds = 0;
-    size_t decoderHeap = 0;
-    size_t heapGrowthWhileDecoding = 0;
-    bool exact = false;
-};
-
-// Our decoder through a memory DataPipe, as the module runs it (CRC of the output included).
-DecodeFigures DecodeOurs(const Bytes& packed, const Bytes& original, int runs) {
-    DecodeFigures figures;
-    Bytes output(original.size());
-    DataPipe pipe;
-    const size_t before = HeapInUse();
-    LzDecoder* decoder = new LzDecoder(&pipe);
-    decoder->InitWindow();
-    figures.decoderHeap = HeapInUse() - before;
-    size_t afterFirst = 0;
-    figures.seconds = BestWallSeconds(runs, [&] {
-        DecodeLzInMemory(pipe, *decoder, packed, output);
-        if (afterFirst == 0) afterFirst = HeapInUse();
-    });
-    figures.heapGrowthWhileDecoding = HeapInUse() > afterFirst ? HeapInUse() - afterFirst : 0;
-    figures.exact = output == original;
-    delete decoder;
-    return figures;
-}
-
 #ifdef HAVE_ZLIB
 double GzipDecodeSeconds(const Bytes& packed, const Bytes& original, int runs, bool* exact) {
     Bytes output(original.size());
@@ -107,7 +80,7 @@ void BenchFile(const std::string& path, int runs) {
         options.stats = &stats;
         const double encodeSeconds = BestWallSeconds(
             1, [&] { packed = EncodeLz(original.data(), original.size(), options, nullptr); });
-        const DecodeFigures decode = DecodeOurs(packed, original, runs);
+        const LzDecodeFigures decode = DecodeLzTimed(packed, original, runs, DecodeClock::Wall);
         std::printf("%-14s %10zu %8.2f %12.2f %12.1f%s\n",
                     ("ours -m" + std::to_string(level)).c_str(), packed.size(),
                     Percent(packed.size(), original.size()), MBps(original.size(), encodeSeconds),
@@ -121,7 +94,7 @@ void BenchFile(const std::string& path, int runs) {
             std::printf(
                 "%-14s decoder heap %zu bytes (window + input buffer + object), growth while "
                 "decoding %zu\n",
-                "", decode.decoderHeap, decode.heapGrowthWhileDecoding);
+                "", decode.heapAfterInit, decode.heapGrowthAfterFirstRun);
     }
 #ifdef HAVE_ZLIB
     for (int level : {6, 9}) {

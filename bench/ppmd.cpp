@@ -26,29 +26,6 @@
 
 namespace {
 
-struct DecodeFigures {
-    double seconds = 0;
-    size_t decoderHeap = 0;  // after the first file: window, input buffer, model and its heap
-    bool exact = false;
-};
-
-// Our decoder through a memory DataPipe, as the module runs it (CRC of the output included).
-DecodeFigures DecodeOurs(const Bytes& packed, const Bytes& original, int runs) {
-    DecodeFigures figures;
-    Bytes output(original.size());
-    DataPipe pipe;
-    const size_t before = HeapInUse();
-    LzDecoder* decoder = new LzDecoder(&pipe);
-    decoder->InitWindow();
-    figures.seconds = BestCpuSecondsWithChildren(runs, [&] {
-        DecodeLzInMemory(pipe, *decoder, packed, output);
-        if (figures.decoderHeap == 0) figures.decoderHeap = HeapInUse() - before;
-    });
-    figures.exact = output == original;
-    delete decoder;
-    return figures;
-}
-
 void Row(const std::string& label, size_t packed, size_t original, double encodeSeconds,
          double decodeSeconds, const std::string& note) {
     std::printf("%-18s %10zu %7.2f %9.2f %9.2f  %s\n", label.c_str(), packed,
@@ -127,10 +104,11 @@ void BenchFile(const std::string& path, int runs, bool headline) {
         const double encodeSeconds = BestCpuSecondsWithChildren(1, [&] {
             packed = EncodePpmd(original.data(), original.size(), ppmd, nullptr, &stats);
         });
-        const DecodeFigures decode = DecodeOurs(packed, original, runs);
+        const LzDecodeFigures decode =
+            DecodeLzTimed(packed, original, runs, DecodeClock::CpuWithChildren);
         char note[160];
         std::snprintf(note, sizeof note, "%.1f MiB (model heap %u MiB), %u restarts%s",
-                      double(decode.decoderHeap) / 1048576.0, stats.megabytes, stats.restarts,
+                      double(decode.heapAfterFirstRun) / 1048576.0, stats.megabytes, stats.restarts,
                       decode.exact ? "" : "  OUTPUT DIFFERS");
         Row("ours PPMd " + std::to_string(s.order) + ":" + std::to_string(s.megabytes),
             packed.size(), original.size(), encodeSeconds, decode.seconds, note);
@@ -145,9 +123,10 @@ void BenchFile(const std::string& path, int runs, bool headline) {
         Bytes packed;
         const double encodeSeconds = BestCpuSecondsWithChildren(
             1, [&] { packed = EncodeLz(original.data(), original.size(), 3, nullptr); });
-        const DecodeFigures decode = DecodeOurs(packed, original, runs);
+        const LzDecodeFigures decode =
+            DecodeLzTimed(packed, original, runs, DecodeClock::CpuWithChildren);
         char note[96];
-        std::snprintf(note, sizeof note, "%.1f MiB%s", double(decode.decoderHeap) / 1048576.0,
+        std::snprintf(note, sizeof note, "%.1f MiB%s", double(decode.heapAfterFirstRun) / 1048576.0,
                       decode.exact ? "" : "  OUTPUT DIFFERS");
         Row("ours LZ -m3", packed.size(), original.size(), encodeSeconds, decode.seconds, note);
     }
