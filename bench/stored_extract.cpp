@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
                   " >/dev/null");
         RunOrExit("tar -cf " + Quote(tarFile) + " -C " + Quote(src) + " .");
         if (haveSfx)
-            RunOrExit(Quote(quzpack) + " sfx -f -m " + Quote(sfx) + " " + Quote(archive) + " " +
+            RunOrExit(Quote(quzpack) + " sfx -f --module " + Quote(sfx) + " " + Quote(archive) + " " +
                       Quote(module) + " >/dev/null");
 
         double tModule = Time(out, options.runs, [&] { ExtractInProcess(archive, out); });
