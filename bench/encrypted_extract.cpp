@@ -177,8 +177,8 @@ int main(int argc, char** argv) {
         pack.push_back((tree / ".").string());
         Timing packed = Run(pack, "", "");
         if (packed.wall < 0 ||
-            Run({quzpack, "sfx", "--module", module, archive.string(), program.string()}, "", "").wall <
-                0) {
+            Run({quzpack, "sfx", "--module", module, archive.string(), program.string()}, "", "")
+                    .wall < 0) {
             std::printf("  %-30s packing failed\n", c.what);
             status = 1;
             continue;
