@@ -33,8 +33,8 @@ namespace {
 // structures buy compression: the fast level searches a 256 KiB window two links deep and
 // leaves long matches out of the chains; the lazy levels search hash rows (one row per
 // look, no chain of misses), stop looking further once a match is long enough, and
-// search shallower behind a good one; the optimal levels walk deep chains. Smaller blocks let the tables follow
-// the data (a table set costs little next to what it saves on mixed input).
+// search shallower behind a good one; the optimal levels walk deep chains. Smaller blocks let the
+// tables follow the data (a table set costs little next to what it saves on mixed input).
 struct LevelParams {
     MatchSearchLimits limits;
     bool lazy;
@@ -55,9 +55,9 @@ LevelParams ParamsFor(int level) {
     case 1:
         return {{2, 32}, false, false, 0, 1u << 18, kAll, kAll, 16, 1u << 18, MatchIndex::Chains};
     case 2:
-        return {{8, 64}, true, false, 0, 1u << 18, 32, 8, 64, 0x400000, MatchIndex::Rows};
+        return {{16, 64, 8}, true, false, 0, 1u << 18, 32, 8, 64, 0x400000, MatchIndex::Rows};
     case 3:
-        return {{16, 128}, true, false, 0, 1u << 18, 64, 16, kAll, 0x400000, MatchIndex::Rows};
+        return {{48, 128, 16}, true, false, 0, 1u << 18, 64, 16, kAll, 0x400000, MatchIndex::Rows};
     case 4:
         return {{48, 64}, false, true, 1, 1u << 19, kAll, kAll, kAll, 0x400000, MatchIndex::Chains};
     default:

@@ -95,6 +95,7 @@ void ParseLazy(LzMatchFinder& finder, uint32_t start, uint32_t end, const LzCodi
     };
     MatchSearchLimits shallow = params.limits;
     shallow.chainDepth = shallow.chainDepth / 4 > 0 ? shallow.chainDepth / 4 : 1;
+    shallow.rowDepth = shallow.rowDepth / 4 > 0 ? shallow.rowDepth / 4 : 1;
 
     uint32_t pos = start;
     Candidate pending;  // a match found at pos - 1, waiting for the look at pos

@@ -35,6 +35,11 @@ inline uint32_t Hash8(const uint8_t* p, uint32_t bits) {
 
 // Rows keep the nearest 4-byte match in a small table of their own.
 constexpr uint32_t kNear4Bits = 16;
+// Histories of this many positions (lone files over 2 MiB, solid streams) are searched by
+// rows when the level asks for them. Below, the chains' tables stay in the processor's
+// cache, where walking them costs little and, deep enough, finds more than a row of the
+// latest 16 (about 0.5% smaller archives of files from 256 KiB to 2 MiB).
+constexpr uint32_t kRowsFrom = kWindow;
 
 inline uint32_t Key2(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
 
@@ -58,8 +63,9 @@ void LzMatchFinder::Reset(uint32_t historyHint, MatchIndex index) {
     buffer_.clear();
     head2_.assign(1u << 16, kNone);
     head3_.assign(1u << kHash3Bits, kNone);
-    index_ = index;
-    if (index == MatchIndex::Chains) {
+    index_ =
+        index == MatchIndex::Rows && slots >= kRowsFrom ? MatchIndex::Rows : MatchIndex::Chains;
+    if (index_ == MatchIndex::Chains) {
         head4_.Assign(1u << hash4Bits_, kNone);
         chain_.Assign(slots, kNone);
         rows_.Reset(0);
@@ -181,7 +187,7 @@ uint32_t LzMatchFinder::FindMatches(uint32_t pos, const MatchSearchLimits& limit
         if (maxLength < 8) return count;
         const uint32_t hash = Hash8(p, rowHashBits_);
         uint32_t candidates[HashRows::kWays];
-        const uint32_t found = done ? 0 : rows_.Find(hash, limits.chainDepth, candidates);
+        const uint32_t found = done ? 0 : rows_.Find(hash, limits.rowDepth, candidates);
         // Start every candidate's load before the first comparison waits for one.
         for (uint32_t i = 0; i < found; ++i) __builtin_prefetch(&buffer_[candidates[i]]);
         for (uint32_t i = 0; i < found && count < kMaxMatchesPerPosition; ++i) {

@@ -23,17 +23,20 @@ struct LzMatch {
 };
 
 struct MatchSearchLimits {
-    uint32_t chainDepth;  // candidates examined on the chain (rows: at most 16)
-    uint32_t niceLength;  // stop searching once a match this long is found
+    uint32_t chainDepth;                  // links walked on a hash chain
+    uint32_t niceLength;                  // stop searching once a match this long is found
+    uint32_t rowDepth = HashRows::kWays;  // candidates looked at in a hash row
 };
 
 enum class MatchIndex {
     // Hash chains on 4 bytes, walked from the nearest candidate outwards: every earlier
     // position stays reachable, for the deep searches of the optimal levels.
     Chains,
-    // The nearest position of each 4-byte hash, and hash rows (lz_hash_rows.hpp) on
-    // 8 bytes: the latest 16 positions per hash, searched without a chain of cache
-    // misses. Keying the rows on 8 bytes keeps them for the matches that pay most.
+    // For long histories (whose chains no longer fit the processor's cache): the nearest
+    // position of each 4-byte hash, and hash rows (lz_hash_rows.hpp) on 8 bytes: the
+    // latest 16 positions per hash, searched without a chain of cache misses. Keying the
+    // rows on 8 bytes keeps them for the matches that pay most. Shorter histories keep
+    // chains.
     Rows,
 };
 
@@ -46,6 +49,9 @@ public:
     // searched at distances up to the hint rounded up to a power of two (at least 64 KiB,
     // at most the window): the fast levels pass a small hint to keep the tables in cache.
     void Reset(uint32_t historyHint = 0x400000, MatchIndex index = MatchIndex::Chains);
+
+    // The index in use: Rows asked for a history under the full window gives Chains.
+    MatchIndex Index() const { return index_; }
 
     // Appends the next file's bytes; may drop history older than the window. Returns
     // the buffer index where the new bytes start.

@@ -67,10 +67,14 @@ TEST(LzMatchFinderIndexes, RowsFindTheLongestRecentMatchAsChainsDo) {
     }
     LzMatchFinder chains, rows;
     chains.Reset(uint32_t(data.size()), MatchIndex::Chains);
-    rows.Reset(uint32_t(data.size()), MatchIndex::Rows);
+    rows.Reset(0x400000, MatchIndex::Rows);
+    ASSERT_EQ(rows.Index(), MatchIndex::Rows);
+    LzMatchFinder small;
+    small.Reset(uint32_t(data.size()), MatchIndex::Rows);
+    EXPECT_EQ(small.Index(), MatchIndex::Chains);  // a small history keeps its chains
     chains.Append(data.data(), data.size());
     rows.Append(data.data(), data.size());
-    const MatchSearchLimits limits{16, 260};
+    const MatchSearchLimits limits{16, 260, 16};
     LzMatch a[LzMatchFinder::kMaxMatchesPerPosition], b[LzMatchFinder::kMaxMatchesPerPosition];
     uint32_t agreed = 0, compared = 0;
     for (uint32_t pos = 0; pos + 16 < data.size(); ++pos) {
