@@ -102,21 +102,24 @@ void LzMatchFinder::Slide() {
     rows_.Rebase(shift);
 }
 
+inline void LzMatchFinder::PrefetchNext(const uint8_t* p, uint32_t left) const {
+    if (index_ == MatchIndex::Rows) {
+        if (left >= 9) rows_.Prefetch(Hash8(p + 1, rowHashBits_));
+    } else if (left >= 5) {
+        __builtin_prefetch(&head4_[Hash4(p + 1, hash4Bits_)]);
+    }
+}
+
 void LzMatchFinder::Insert(uint32_t pos) {
     const uint8_t* p = buffer_.data() + pos;
     const uint32_t left = uint32_t(buffer_.size()) - pos;
-    if (index_ == MatchIndex::Rows) {
-        if (left >= 9) rows_.Prefetch(Hash8(p + 1, rowHashBits_));
-        if (left >= 2) head2_[Key2(p)] = pos;
-        if (left >= 3) head3_[Hash3(p)] = pos;
-        if (left >= 4) head4_[Hash4(p, kNear4Bits)] = pos;
-        if (left >= 8) rows_.Insert(Hash8(p, rowHashBits_), pos);
-        return;
-    }
-    if (left >= 5) __builtin_prefetch(&head4_[Hash4(p + 1, hash4Bits_)]);
+    PrefetchNext(p, left);
     if (left >= 2) head2_[Key2(p)] = pos;
     if (left >= 3) head3_[Hash3(p)] = pos;
-    if (left >= 4) {
+    if (index_ == MatchIndex::Rows) {
+        if (left >= 4) head4_[Hash4(p, kNear4Bits)] = pos;
+        if (left >= 8) rows_.Insert(Hash8(p, rowHashBits_), pos);
+    } else if (left >= 4) {
         const uint32_t h = Hash4(p, hash4Bits_);
         chain_[pos & chainMask_] = head4_[h];
         head4_[h] = pos;
@@ -167,11 +170,7 @@ uint32_t LzMatchFinder::FindMatches(uint32_t pos, const MatchSearchLimits& limit
 
     // The next position is searched or skipped right after this one: start loading its
     // hash slot now.
-    if (index_ == MatchIndex::Rows) {
-        if (maxLength >= 9) rows_.Prefetch(Hash8(p + 1, rowHashBits_));
-    } else if (maxLength >= 5) {
-        __builtin_prefetch(&head4_[Hash4(p + 1, hash4Bits_)]);
-    }
+    PrefetchNext(p, maxLength);
     const uint32_t key2 = Key2(p);
     bool done = consider(head2_[key2]);
     head2_[key2] = pos;

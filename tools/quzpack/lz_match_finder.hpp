@@ -77,6 +77,8 @@ public:
 
 private:
     void Insert(uint32_t pos);
+    // Starts loading the index slot of the position after p (`left` bytes from p on).
+    void PrefetchNext(const uint8_t* p, uint32_t left) const;
     void Slide();
 
     std::vector<uint8_t> buffer_;

@@ -1,5 +1,7 @@
 #include "progress_line.hpp"
 
+#include "foundation/number_text.hpp"
+
 namespace {
 
 // A few redraws a second: enough to see the line move, few enough to cost nothing.
@@ -83,19 +85,10 @@ void ProgressLine::Clear() {
 }
 
 std::string ProgressLine::Amount(uint64_t bytes) {
-    // The module's console writes amounts the same way: whole units and one decimal,
-    // rounded down, in powers of 1024.
-    static const char* const kUnits[] = {"B", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
-    int unit = 0;
-    uint64_t whole = bytes;
-    uint64_t rest = 0;  // the remainder of the last division, below 1024
-    while (whole >= 1024 && unit < 6) {
-        rest = whole % 1024;
-        whole /= 1024;
-        ++unit;
-    }
-    if (unit == 0) return std::to_string(whole) + " B";
-    return std::to_string(whole) + "." + std::to_string(rest * 10 / 1024) + " " + kUnits[unit];
+    // The module's console writes amounts with the same routine.
+    char text[32];
+    FormatByteAmount(bytes, text, sizeof(text));
+    return text;
 }
 
 std::string ProgressLine::Text(uint64_t done, uint64_t total, uint64_t bytesPerSecond,

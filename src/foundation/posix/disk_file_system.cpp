@@ -25,6 +25,13 @@ struct timespec ToTimespec(const uint64_t* fileTime) {
     result.tv_nsec = static_cast<long>(*fileTime % kFileTimeUnitsPerSecond) * 100;
     return result;
 }
+
+// The system's form of the name; a name that has none is too long for the system.
+bool PathOrError(const char* name, const wchar16* wideName, bool wide, char* path) {
+    if (SystemPath(name, wideName, wide, path)) return true;
+    errno = ENAMETOOLONG;
+    return false;
+}
 }  // namespace
 
 namespace SystemFile {
@@ -32,10 +39,7 @@ namespace SystemFile {
 intptr_t OpenExisting(const char* name, const wchar16* wideName, bool wide, bool update,
                       bool /*shareWrite: POSIX has no sharing modes*/) {
     char path[kSystemPathSize];
-    if (!SystemPath(name, wideName, wide, path)) {
-        errno = ENAMETOOLONG;
-        return DiskFile::kInvalidHandle;
-    }
+    if (!PathOrError(name, wideName, wide, path)) return DiskFile::kInvalidHandle;
     int fd = open(path, (update ? O_RDWR : O_RDONLY) | O_CLOEXEC);
     if (fd < 0) return DiskFile::kInvalidHandle;
     // Opening a folder as a file fails on Windows; keep it so here.
@@ -51,10 +55,7 @@ intptr_t OpenExisting(const char* name, const wchar16* wideName, bool wide, bool
 
 intptr_t CreateAlways(const char* name, const wchar16* wideName, bool wide) {
     char path[kSystemPathSize];
-    if (!SystemPath(name, wideName, wide, path)) {
-        errno = ENAMETOOLONG;
-        return DiskFile::kInvalidHandle;
-    }
+    if (!PathOrError(name, wideName, wide, path)) return DiskFile::kInvalidHandle;
     // Never write through a symbolic link planted where the file goes: the link itself
     // is replaced by the new file (as tar does), its target is left alone.
     int fd = open(path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -69,10 +70,7 @@ intptr_t CreateAlways(const char* name, const wchar16* wideName, bool wide) {
 
 intptr_t CreateNew(const char* name, const wchar16* wideName, bool wide) {
     char path[kSystemPathSize];
-    if (!SystemPath(name, wideName, wide, path)) {
-        errno = ENAMETOOLONG;
-        return DiskFile::kInvalidHandle;
-    }
+    if (!PathOrError(name, wideName, wide, path)) return DiskFile::kInvalidHandle;
     // O_EXCL never follows a link: a link under the name makes this fail.
     int fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     return fd < 0 ? DiskFile::kInvalidHandle : fd;

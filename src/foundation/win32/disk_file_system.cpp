@@ -13,6 +13,16 @@ FILETIME Split(uint64_t value) {
     time.dwHighDateTime = static_cast<DWORD>(value >> 32);
     return time;
 }
+
+// A file opened for reading and writing, made as `disposition` says.
+intptr_t CreateWith(const char* name, const wchar16* wideName, bool wide, DWORD disposition) {
+    DWORD access = GENERIC_READ | GENERIC_WRITE;
+    HANDLE handle =
+        wide ? CreateFileW(AsWide(wideName), access, FILE_SHARE_READ, nullptr, disposition, 0,
+                           nullptr)
+             : CreateFileA(name, access, FILE_SHARE_READ, nullptr, disposition, 0, nullptr);
+    return FromHandle(handle);
+}
 }  // namespace
 
 namespace SystemFile {
@@ -29,21 +39,11 @@ intptr_t OpenExisting(const char* name, const wchar16* wideName, bool wide, bool
 }
 
 intptr_t CreateAlways(const char* name, const wchar16* wideName, bool wide) {
-    DWORD access = GENERIC_READ | GENERIC_WRITE;
-    HANDLE handle =
-        wide ? CreateFileW(AsWide(wideName), access, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0,
-                           nullptr)
-             : CreateFileA(name, access, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
-    return FromHandle(handle);
+    return CreateWith(name, wideName, wide, CREATE_ALWAYS);
 }
 
 intptr_t CreateNew(const char* name, const wchar16* wideName, bool wide) {
-    DWORD access = GENERIC_READ | GENERIC_WRITE;
-    HANDLE handle =
-        wide ? CreateFileW(AsWide(wideName), access, FILE_SHARE_READ, nullptr, CREATE_NEW, 0,
-                           nullptr)
-             : CreateFileA(name, access, FILE_SHARE_READ, nullptr, CREATE_NEW, 0, nullptr);
-    return FromHandle(handle);
+    return CreateWith(name, wideName, wide, CREATE_NEW);
 }
 
 // Device names (CON, NUL, ...) open the device whatever the disposition.

@@ -1,4 +1,4 @@
-#include "frontend/number_format.hpp"
+#include "foundation/number_text.hpp"
 
 namespace {
 
